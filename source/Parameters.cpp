@@ -1,0 +1,75 @@
+#include "Parameters.h"
+
+#include "ModeTable.h"
+
+namespace
+{
+constexpr int versionHint = 1;
+
+std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float minimum, float maximum,
+                                                      float step, float defaultValue)
+{
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, versionHint }, name,
+                                                        juce::NormalisableRange<float> { minimum, maximum, step },
+                                                        defaultValue);
+}
+
+std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, bool defaultValue)
+{
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, defaultValue);
+}
+
+bool isOn (float rawValue) noexcept
+{
+    return rawValue > 0.5f;
+}
+} // namespace
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
+{
+    namespace id = ParameterIds;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (makeFloat (id::input, "Input", -12.0f, 12.0f, 0.1f, 0.0f),
+                makeFloat (id::drive, "Drive", 0.0f, 10.0f, 0.01f, 3.0f),
+                makeFloat (id::warmth, "Warmth", 0.0f, 100.0f, 0.1f, 50.0f),
+                makeFloat (id::bias, "Bias", 0.0f, 100.0f, 0.1f, 35.0f),
+                makeFloat (id::mix, "Mix", 0.0f, 100.0f, 0.1f, 100.0f),
+                makeFloat (id::output, "Output", -12.0f, 12.0f, 0.1f, 0.0f),
+                std::make_unique<juce::AudioParameterChoice> (
+                    juce::ParameterID { id::mode, versionHint }, "Mode",
+                    juce::StringArray { "CD", "Instagram", "Radio", "Vinyl", "Club", "Streaming" }, 0),
+                makeBool (id::orv, "Orv AI Remaster", false), makeBool (id::orvAuto, "Orv Auto Listen", true),
+                makeFloat (id::dehiss, "De-Hiss", 0.0f, 100.0f, 0.1f, 50.0f),
+                makeFloat (id::revive, "Revive", 0.0f, 100.0f, 0.1f, 50.0f), makeBool (id::limiter, "Limiter", true));
+    return layout;
+}
+
+ParameterReader::ParameterReader (juce::AudioProcessorValueTreeState& state)
+{
+    for (size_t i = 0; i < raw.size(); ++i)
+    {
+        raw[i] = state.getRawParameterValue (ParameterIds::all[i]);
+        jassert (raw[i] != nullptr);
+    }
+}
+
+ParameterValues ParameterReader::read() const noexcept
+{
+    auto value = [this] (size_t index) { return raw[index]->load (std::memory_order_relaxed); };
+
+    ParameterValues v;
+    v.inputDb = value (0);
+    v.drive = value (1);
+    v.warmthPercent = value (2);
+    v.biasPercent = value (3);
+    v.mixPercent = value (4);
+    v.outputDb = value (5);
+    v.mode = juce::jlimit (0, (int) kModes.size() - 1, (int) value (6));
+    v.orv = isOn (value (7));
+    v.orvAuto = isOn (value (8));
+    v.dehissPercent = value (9);
+    v.revivePercent = value (10);
+    v.limiter = isOn (value (11));
+    return v;
+}

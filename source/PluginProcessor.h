@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ModeTable.h"
+#include "Parameters.h"
+#include "engine/ListenState.h"
+#include "engine/SmoothedControls.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+// Orvane's audio processor: input gain, restoration, the oversampled tube, the master-mode chain,
+// the lookahead limiter, the automatic analysis and the dry/wet mix, processed in place.
+class OrvaneProcessor : public juce::AudioProcessor
+{
+public:
+    OrvaneProcessor();
+    ~OrvaneProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    // Published for the editor: written by the audio thread, read anywhere without locks.
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, glueReductionDb { 0.0f }, crestDb { 0.0f };
+    std::atomic<float> hissDb { -30.0f };
+    std::atomic<int> listenState { ListenState::Off };
+    std::atomic<float> autoDehiss { 0.0f }, autoRevive { 0.0f };
+    std::atomic<float> autoDrive { 3.0f };
+    std::atomic<float> autoWarmth { 50.0f };
+    std::atomic<float> loudSectionDb { -14.0f };
+    std::atomic<float> autoGainDb { 0.0f };
+
+private:
+    void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
+    AutoSettings loadAutoSettings() const noexcept;
+
+    ParameterReader parameters { apvts };
+    double sampleRate = 44100.0;
+    int preparedBlockSize = 0;
+    int lastMode = -1;
+
+    SmoothedControls controls;
+    juce::AudioBuffer<float> dryBuffer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessor)
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Parameters.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// The analysis values that replace the manual controls once a result is applied.
+struct AutoSettings
+{
+    float dehissPercent = 0.0f;
+    float revivePercent = 0.0f;
+    float drive = 3.0f;
+    float warmthPercent = 50.0f;
+    float gainDb = 0.0f;
+};
+
+// Targets for the nine smoothed working values, in working units (factors, 0..1 amounts, dB).
+struct ControlTargets
+{
+    float inputGain = 1.0f;
+    float outputGain = 1.0f;
+    float mix = 1.0f;
+    float drive = 3.0f;
+    float warmth = 0.5f;
+    float bias = 0.35f;
+    float dehiss = 0.0f;
+    float revive = 0.0f;
+    float makeupDb = 0.0f;
+};
+
+// The analysis result drives the controls only while both switches are on and a result exists.
+bool isAutoApplied (const ParameterValues& values, int listenState) noexcept;
+
+// De-hiss and revive share one rule: idle unless Orv AI is on; in automatic use they wait for a
+// result and then take the analysis value; in manual use they follow their knob. Percent in and out.
+float restorationTargetPercent (const ParameterValues& values, int listenState, float manualPercent,
+                                float autoPercent) noexcept;
+
+ControlTargets computeControlTargets (const ParameterValues& values, int listenState, const AutoSettings& autoSettings,
+                                      float modeMakeupDb) noexcept;
+
+// The nine working values with linear ramps. Gain, output and mix advance per sample inside the
+// block; the others advance by the block length at block start and hold the reached value.
+class SmoothedControls
+{
+public:
+    void prepare (double sampleRate, const ControlTargets& current);
+    void setTargets (const ControlTargets& targets) noexcept;
+    void advanceBlockRate (int numSamples) noexcept;
+
+    juce::SmoothedValue<float> inputGain, outputGain, mix;
+    juce::SmoothedValue<float> drive, warmth, bias, dehissAmount, reviveAmount, makeupDb;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cstdint>
+
+// Deterministic test signals.
+namespace signals
+{
+// Sine of the given peak amplitude, identical in every channel.
+juce::AudioBuffer<float> sine (int numChannels, int numSamples, double sampleRate, double frequencyHz, float amplitude,
+                               double phase = 0.0);
+
+// Uniform white noise in [-amplitude, amplitude], channels independent, seeded.
+juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude, std::int64_t seed);
+
+// A single sample of the given value at index `at`, zero elsewhere, in every channel.
+juce::AudioBuffer<float> impulse (int numChannels, int numSamples, int at, float value = 1.0f);
+
+float peak (const juce::AudioBuffer<float>& buffer, int channel = -1);
+double rms (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int length = -1);
+double rmsDb (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int length = -1);
+
+// Index of the largest magnitude in the channel.
+int indexOfPeak (const juce::AudioBuffer<float>& buffer, int channel);
+
+bool allFiniteAndNormal (const juce::AudioBuffer<float>& buffer);
+
+// Largest absolute difference between two buffers of equal shape.
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+} // namespace signals
