@@ -83,6 +83,14 @@ RackPanel::Layout RackPanel::layoutFor (float width, float height, const Hx::Fin
     return layout;
 }
 
+Hx::Finish RackPanel::nearestFinish (const juce::Component& component)
+{
+    if (const auto* panel = component.findParentComponentOfClass<RackPanel>())
+        return panel->finish;
+
+    return {};
+}
+
 void RackPanel::paintFaceplate (juce::Graphics& g) const
 {
     const auto w = (float) getWidth(), h = (float) getHeight();

@@ -40,6 +40,10 @@ public:
 
     static Layout layoutFor (float width, float height, const Hx::Finish& finish);
 
+    // The finish of the nearest RackPanel among `component`'s ancestors, or a default-constructed
+    // finish when it has none: what a widget reads to pick its legend colours.
+    static Hx::Finish nearestFinish (const juce::Component& component);
+
     juce::String title;
     juce::String subtitle;
     juce::String brand { "HALVEX" }; // left ear

@@ -183,6 +183,22 @@ TEST (RackPanel, RepaintsFromItsCacheUntilResizedOrMagnified)
     EXPECT_EQ (picture.getPixelAt (419, 179), panel.cache.getPixelAt (419, 179));
 }
 
+TEST (RackPanel, WidgetsReadTheFinishOfTheirNearestPanel)
+{
+    Hx::Finish wooden;
+    wooden.wood = true;
+    wooden.legend = juce::Colours::red;
+    RackPanel panel ("Orvane", {}, wooden);
+    juce::Component group, widget, orphan;
+    panel.addChildComponent (group);
+    group.addChildComponent (widget);
+
+    EXPECT_EQ (RackPanel::nearestFinish (widget).legend, juce::Colours::red);
+    EXPECT_TRUE (RackPanel::nearestFinish (widget).wood);
+    EXPECT_EQ (RackPanel::nearestFinish (orphan).legend, Hx::Finish().legend);
+    EXPECT_FALSE (RackPanel::nearestFinish (orphan).wood);
+}
+
 // Rows of the plate below the title strip are flat without streaks and streaked with them.
 TEST (RackPanel, BrushedStreaksOnlyWhenTheFinishAsksForThem)
 {
