@@ -58,30 +58,45 @@ juce::Font fontOrFallback (const juce::Typeface::Ptr& typeface, float height, co
     return Hx::FontOptions (fallbackTypefaceName, height, juce::Font::bold).toFont();
 }
 
-// Function-local statics: created once, thread-safely, on first use; released at exit.
+namespace
+{
+// The embedded typefaces, created together the first time any theme font is asked for. They are
+// released when JUCE shuts down rather than at static destruction: by then the framework's glyph
+// caches and leak checks are gone, and a debug build would report the glyphs as leaked. A plug-in
+// host that initialises JUCE again gets them loaded again.
+class EmbeddedTypefaces : public juce::DeletedAtShutdown
+{
+public:
+    ~EmbeddedTypefaces() override { clearSingletonInstance(); }
+
+    const juce::Typeface::Ptr oswald = loadTypeface (BinaryData::Oswald_ttf, (size_t) BinaryData::Oswald_ttfSize);
+    const juce::Typeface::Ptr bebas = loadTypeface (BinaryData::BebasNeue_ttf, (size_t) BinaryData::BebasNeue_ttfSize);
+    const juce::Typeface::Ptr righteous =
+        loadTypeface (BinaryData::Righteous_ttf, (size_t) BinaryData::Righteous_ttfSize);
+    const juce::Typeface::Ptr monoBold =
+        loadTypeface (BinaryData::SpaceMonoBold_ttf, (size_t) BinaryData::SpaceMonoBold_ttfSize);
+
+    JUCE_DECLARE_SINGLETON (EmbeddedTypefaces, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (EmbeddedTypefaces)
+} // namespace
+
 juce::Typeface::Ptr oswaldTypeface()
 {
-    static const auto typeface = loadTypeface (BinaryData::Oswald_ttf, (size_t) BinaryData::Oswald_ttfSize);
-    return typeface;
+    return EmbeddedTypefaces::getInstance()->oswald;
 }
-
 juce::Typeface::Ptr bebasTypeface()
 {
-    static const auto typeface = loadTypeface (BinaryData::BebasNeue_ttf, (size_t) BinaryData::BebasNeue_ttfSize);
-    return typeface;
+    return EmbeddedTypefaces::getInstance()->bebas;
 }
-
 juce::Typeface::Ptr righteousTypeface()
 {
-    static const auto typeface = loadTypeface (BinaryData::Righteous_ttf, (size_t) BinaryData::Righteous_ttfSize);
-    return typeface;
+    return EmbeddedTypefaces::getInstance()->righteous;
 }
-
 juce::Typeface::Ptr monoBoldTypeface()
 {
-    static const auto typeface =
-        loadTypeface (BinaryData::SpaceMonoBold_ttf, (size_t) BinaryData::SpaceMonoBold_ttfSize);
-    return typeface;
+    return EmbeddedTypefaces::getInstance()->monoBold;
 }
 
 juce::Font engraved (float height)

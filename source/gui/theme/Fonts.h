@@ -2,10 +2,10 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-// The four typefaces of the rack look, embedded in the program. Each typeface is created once, on
-// first use, from its embedded TrueType data and shared by every font made from it until the process
-// exits. If the platform cannot read a typeface, its accessor returns null for good and its fonts
-// fall back to a bold system family, so text still shows.
+// The four typefaces of the rack look, embedded in the program. They are created once, on first use,
+// from their embedded TrueType data and shared by every font made from them until JUCE shuts down.
+// If the platform cannot read a typeface, its accessor returns null and its fonts fall back to a bold
+// system family, so text still shows.
 //
 // Heights are JUCE font-height units. The fonts carry no kerning of their own: callers add it with
 // juce::Font::withExtraKerningFactor.
