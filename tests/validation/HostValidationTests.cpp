@@ -73,7 +73,8 @@ TEST_P (EveryRateAndBlockSize, EveryModeAndSwitchGivesFiniteNormalOutput)
 
             const int channels = mono ? 1 : 2;
             processor.prepareToPlay (sampleRate, blockSize);
-            ASSERT_TRUE (processNoise (processor, channels, numSamples, blockSize, switches)) << mode << "/" << switches;
+            ASSERT_TRUE (processNoise (processor, channels, numSamples, blockSize, switches))
+                << mode << "/" << switches;
             processor.releaseResources();
             processor.prepareToPlay (sampleRate, blockSize);
             ASSERT_TRUE (processNoise (processor, channels, numSamples, blockSize, switches + 8));
@@ -94,10 +95,9 @@ std::vector<RateAndBlock> allRatesAndBlocks()
 }
 
 INSTANTIATE_TEST_SUITE_P (Host, EveryRateAndBlockSize, ::testing::ValuesIn (allRatesAndBlocks()),
-                          [] (const auto& testInfo)
-                          {
-                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_"
-                                     + std::to_string (testInfo.param.blockSize);
+                          [] (const auto& testInfo) {
+                              return std::to_string ((int) testInfo.param.sampleRate) + "Hz_" +
+                                     std::to_string (testInfo.param.blockSize);
                           });
 
 TEST (HostValidation, TheSameSignalInOneBlockAndInUnevenChunksGivesTheSameOutput)
@@ -175,18 +175,19 @@ TEST (HostValidation, ParameterChangesFromAnotherThreadWhileProcessing)
     std::atomic<bool> finished { false };
     std::atomic<bool> allFinite { true };
 
-    std::thread audio ([&]
-                       {
-                           auto buffer = signals::noise (2, 256, 0.5f, 8);
-                           juce::MidiBuffer midi;
-                           for (int block = 0; block < 500; ++block)
-                           {
-                               processor.processBlock (buffer, midi);
-                               if (! signals::allFiniteAndNormal (buffer))
-                                   allFinite = false;
-                           }
-                           finished = true;
-                       });
+    std::thread audio (
+        [&]
+        {
+            auto buffer = signals::noise (2, 256, 0.5f, 8);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 500; ++block)
+            {
+                processor.processBlock (buffer, midi);
+                if (! signals::allFiniteAndNormal (buffer))
+                    allFinite = false;
+            }
+            finished = true;
+        });
 
     juce::Random random (testSeed());
     while (! finished)
@@ -211,7 +212,8 @@ TEST (HostValidation, RandomStateRestoresIntoAFreshInstanceByteForByte)
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
             const auto& range = ranged->getNormalisableRange();
-            p->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (random.nextFloat()))));
+            p->setValueNotifyingHost (
+                range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (random.nextFloat()))));
         }
         juce::MemoryBlock saved;
         source.getStateInformation (saved);
@@ -219,7 +221,8 @@ TEST (HostValidation, RandomStateRestoresIntoAFreshInstanceByteForByte)
         OrvaneProcessor restored;
         restored.setStateInformation (saved.getData(), (int) saved.getSize());
         for (const auto* id : ParameterIds::all)
-            ASSERT_EQ (harness::getParameter (restored.apvts, id), harness::getParameter (source.apvts, id)) << round << id;
+            ASSERT_EQ (harness::getParameter (restored.apvts, id), harness::getParameter (source.apvts, id))
+                << round << id;
 
         juce::MemoryBlock again;
         restored.getStateInformation (again);
@@ -260,13 +263,14 @@ TEST (HostValidation, EditorOpenedBeforePreparationAndWhileAudioRuns)
 
     processor.prepareToPlay (48000.0, 256);
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-                       {
-                           auto buffer = signals::noise (2, 256, 0.5f, 9);
-                           juce::MidiBuffer midi;
-                           while (! stop)
-                               processor.processBlock (buffer, midi);
-                       });
+    std::thread audio (
+        [&]
+        {
+            auto buffer = signals::noise (2, 256, 0.5f, 9);
+            juce::MidiBuffer midi;
+            while (! stop)
+                processor.processBlock (buffer, midi);
+        });
     for (int i = 0; i < 10; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
@@ -298,7 +302,8 @@ TEST_P (LatencyAtEveryRate, ReportedLatencyMatchesTheMeasuredDelay)
     buffer.clear();
     for (int i = -halfWidth; i <= halfWidth; ++i)
         for (int ch = 0; ch < 2; ++ch)
-            buffer.setSample (ch, centre + i, 0.01f * 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * i / halfWidth)));
+            buffer.setSample (ch, centre + i,
+                              0.01f * 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * i / halfWidth)));
     harness::processInBlocks (processor, buffer, { 512 });
     const int peak = signals::indexOfPeak (buffer, 0);
     EXPECT_GE (peak - centre, processor.getLatencySamples());
