@@ -18,10 +18,10 @@ public:
     static constexpr int maxRedirects = 3;
     static constexpr size_t maxFeedBytes = 1024 * 1024;
 
-private:
     // The feed address: "HALVEX_UPDATE_FEED" when it holds an acceptable address, else the default.
     static juce::String feedAddress();
 
+private:
     // Downloads the body into `body`; returns the error text, empty on success.
     juce::String download (juce::WebInputStream& stream, juce::MemoryBlock& body);
 

@@ -2,6 +2,7 @@
 #include "support/UpdateEnvironment.h"
 #include "update/Addresses.h"
 #include "update/Clock.h"
+#include "update/Fetcher.h"
 #include "update/Service.h"
 #include "update/UpdatePill.h"
 
@@ -334,4 +335,39 @@ TEST_F (ServiceTest, AServerThatNeverAnswersTimesOut)
     EXPECT_EQ ((juce::int64) file["attemptedAt"], now);
     EXPECT_FALSE (file.hasProperty ("fetchedAt"));
 }
+} // namespace
+
+namespace
+{
+struct FeedAddressCase
+{
+    const char* name;
+    const char* variable;
+    const char* expected; // "DEFAULT" for the site's own feed
+    friend std::ostream& operator<< (std::ostream& os, const FeedAddressCase& c) { return os << c.name; }
+};
+
+class FeedAddress : public ::testing::TestWithParam<FeedAddressCase>
+{
+};
+
+TEST_P (FeedAddress, EnvironmentOverridesOnlyWithAnAcceptableAddress)
+{
+    UpdateEnvironment env (GetParam().variable);
+    const juce::String expected (GetParam().expected);
+
+    EXPECT_EQ (hxupdate::Service::Fetcher::feedAddress(),
+               expected == "DEFAULT" ? hxupdate::siteOrigin() + "/updates.json" : expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Service, FeedAddress,
+                          ::testing::Values (FeedAddressCase { "Unset", "", "DEFAULT" },
+                                             FeedAddressCase { "LoopbackWithPort", "  http://127.0.0.1:8080/u.json ",
+                                                               "http://127.0.0.1:8080/u.json" },
+                                             FeedAddressCase { "OtherHttps", "https://mirror.example/feed.json",
+                                                               "https://mirror.example/feed.json" },
+                                             FeedAddressCase { "PlainHttpElsewhere", "http://example.com/updates.json",
+                                                               "DEFAULT" },
+                                             FeedAddressCase { "Ftp", "ftp://halvex.audio/updates.json", "DEFAULT" }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace

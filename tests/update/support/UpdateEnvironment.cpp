@@ -15,7 +15,9 @@ namespace updatetest
 {
 UpdateEnvironment::UpdateEnvironment (const juce::String& feedAddress)
 {
-    dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-updates", {});
+    // Unique across processes, so suites running side by side never share a folder.
+    dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+              .getChildFile ("orvane-updates-" + juce::Uuid().toDashedString());
     dir.createDirectory();
     setenv ("HALVEX_UPDATE_DIR", dir.getFullPathName().toRawUTF8(), 1);
 
