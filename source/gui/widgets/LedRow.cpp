@@ -13,14 +13,22 @@ void LedRow::setLevel (float newLevel)
 {
     // jlimit lets NaN through; a NaN level reads as nothing.
     level = std::isnan (newLevel) ? 0.0f : juce::jlimit (0.0f, juce::jmax (0.0f, range), newLevel);
+    const auto shownPeak = peak;
 
     if (level > display)
+    {
         display = level;
+        repaint();
+    }
 
-    if (level >= peak)
+    // A level of zero has no peak to hold: re-arming the hold on it would keep an idle row's timer
+    // (and its repaints) running for ever.
+    if (level >= peak && level > 0.0f)
     {
         peak = level;
         holdFrames = peakHoldTicks;
+        if (peak != shownPeak)
+            repaint();
     }
 
     if (! isTimerRunning())
@@ -31,10 +39,12 @@ void LedRow::timerCallback()
 {
     const auto barSettled = display <= level;
 
+    // Only what shows is repainted: counting down the hold changes nothing on screen.
     if (display > level)
+    {
         display = juce::jmax (level, display - range / 60.0f);
-
-    repaint();
+        repaint();
+    }
 
     if (holdFrames > 0)
     {
@@ -45,6 +55,7 @@ void LedRow::timerCallback()
     if (peak > display)
     {
         peak = juce::jmax (display, peak - range / 22.0f);
+        repaint();
         return;
     }
 

@@ -92,6 +92,19 @@ TEST (LedRow, SteadyLevelKeepsRearmingTheHold)
     EXPECT_EQ (row.getHoldFrames(), LedRow::peakHoldTicks - 1);
 }
 
+TEST (LedRow, AnIdleRowStopsItsTimerAfterEachPush)
+{
+    // The editor pushes a level every tick; with nothing to show, each push costs one timer tick.
+    GainReductionRow row;
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        row.setLevel (0.0f);
+        ASSERT_TRUE (row.isTimerRunning());
+        row.timerCallback();
+        EXPECT_FALSE (row.isTimerRunning()) << "tick " << tick;
+    }
+}
+
 TEST (LedRow, ZonesAreGreenThenAmberThenRed)
 {
     for (int k = 0; k < 24; ++k)
