@@ -53,8 +53,14 @@ juce::Colour HxCaption::textColour (juce::Colour chosen, const Hx::Finish& finis
 
 void HxCaption::paint (juce::Graphics& g)
 {
+    if (shownFor != text)
+    {
+        shownFor = text;
+        shownText = displayText (text);
+    }
+
     const auto finish = RackPanel::nearestFinish (*this);
-    Paint::engrave (g, displayText (text), getLocalBounds().toFloat(), textColour (colour, finish),
+    Paint::engrave (g, shownText, getLocalBounds().toFloat(), textColour (colour, finish),
                     Fonts::engraved (juce::jmax (9.0f, size + 2.5f)), juce::Justification::centred,
                     FinishTone::onLight (finish), juce::jmin (0.2f, depth));
 }

@@ -27,5 +27,8 @@ public:
     float depth = 0.3f;                             // engraving kerning, used up to 0.2
 
 private:
+    // displayText of `shownFor`, kept so that repaints do not rebuild it.
+    juce::String shownFor, shownText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HxCaption)
 };
