@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "engine/GainStages.h"
+#include "engine/InputGuard.h"
 
 namespace
 {
@@ -79,16 +80,37 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
 {
     sampleRate = newSampleRate;
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) maxWorkingChannels };
 
-    const auto values = parameters.read();
-    controls.prepare (sampleRate, computeControlTargets (values, ListenState::Off, loadAutoSettings(),
-                                                         kModes[(size_t) values.mode].makeupDb));
+    tube.prepare (spec);
+    modeEqualiser.prepare (spec);
+    glue.prepare (spec);
+    monoBass.prepare (spec);
+    limiter.prepare (spec);
+
+    // The output is always the input delayed by this much, whatever the settings: the dry path
+    // is delayed to match, and the limiter keeps its delay line running while switched off.
+    const int latency = (int) tube.getLatencyInSamples() + limiter.getLookahead();
+    setLatencySamples (latency);
+    dryDelay.prepare (spec, latency);
 
     dryBuffer.setSize (maxWorkingChannels, preparedBlockSize, false, false, false);
     dryBuffer.clear();
 
-    setLatencySamples (0);
+    const auto values = parameters.read();
+    controls.prepare (sampleRate, computeControlTargets (values, ListenState::Off, loadAutoSettings(),
+                                                         kModes[(size_t) values.mode].makeupDb));
     lastMode = -1;
+}
+
+void OrvaneProcessor::resetStages() noexcept
+{
+    tube.reset();
+    modeEqualiser.reset();
+    glue.reset();
+    monoBass.reset();
+    dryDelay.reset();
+    limiter.reset();
 }
 
 void OrvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -126,21 +148,58 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     const auto numSamples = (int) block.getNumSamples();
     const auto numChannels = block.getNumChannels();
 
+    // Block start: parameters, mode, smoothing targets and coefficients.
     const auto values = parameters.read();
     const auto& mode = kModes[(size_t) values.mode];
-    lastMode = values.mode;
+    if (values.mode != lastMode)
+    {
+        lastMode = values.mode;
+        modeEqualiser.setMode (mode);
+        limiter.setCeilingDb (mode.ceilingDb);
+    }
 
-    controls.setTargets (computeControlTargets (values, listenState.load(), loadAutoSettings(), mode.makeupDb));
+    const int listen = listenState.load();
+    const bool autoApplied = isAutoApplied (values, listen);
+    controls.setTargets (computeControlTargets (values, listen, loadAutoSettings(), mode.makeupDb));
     controls.advanceBlockRate (numSamples);
+    tube.setParameters (controls.warmth.getCurrentValue(), controls.drive.getCurrentValue(),
+                        controls.bias.getCurrentValue());
+    glue.setThreshold (autoApplied ? 2.0f + loudSectionDb.load() : mode.glueThresholdDb,
+                       autoApplied ? 1.0f + (1.0f - controls.reviveAmount.getCurrentValue()) * (mode.glueRatio - 1.0f)
+                                   : mode.glueRatio);
 
+    // The chain.
+    InputGuard::sanitise (block);
     publishPeak (inputPeak, applyRampedGain (block, controls.inputGain));
 
-    auto dry = juce::dsp::AudioBlock<float> (dryBuffer)
-                   .getSubsetChannelBlock (0, numChannels)
-                   .getSubBlock (0, (size_t) numSamples);
+    auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, numChannels).getSubBlock (
+        0, (size_t) numSamples);
     dry.copyFrom (block);
+    dryDelay.process (dry);
 
-    publishPeak (outputPeak, mixWithDry (block, dry, controls.mix, controls.outputGain));
+    tube.process (block);
+    modeEqualiser.process (block);
+
+    const float smallestGlueGain = glue.process (block);
+    glueReductionDb.store (juce::jmin (100.0f, -20.0f * std::log10 (smallestGlueGain)));
+
+    if (mode.monoBass && numChannels == 2)
+        monoBass.process (block);
+
+    block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue()));
+    limiter.process (block, values.limiter);
+
+    const float outputBlockPeak = mixWithDry (block, dry, controls.mix, controls.outputGain);
+    if (! std::isfinite (outputBlockPeak))
+    {
+        // Nothing non-finite can enter, so this is a stage gone wrong: start it afresh rather than
+        // let one bad value ring through every filter for good.
+        block.clear();
+        resetStages();
+        publishPeak (outputPeak, 0.0f);
+        return;
+    }
+    publishPeak (outputPeak, outputBlockPeak);
 }
 
 void OrvaneProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -2,6 +2,12 @@
 
 #include "ModeTable.h"
 #include "Parameters.h"
+#include "dsp/GlueCompressor.h"
+#include "dsp/LatencyDelay.h"
+#include "dsp/LookaheadLimiter.h"
+#include "dsp/ModeEqualiser.h"
+#include "dsp/MonoBass.h"
+#include "dsp/TubeStage.h"
 #include "engine/ListenState.h"
 #include "engine/SmoothedControls.h"
 
@@ -13,6 +19,8 @@
 class OrvaneProcessor : public juce::AudioProcessor
 {
 public:
+    using LookaheadLimiter = ::LookaheadLimiter;
+
     OrvaneProcessor();
     ~OrvaneProcessor() override;
 
@@ -53,6 +61,7 @@ public:
 private:
     void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
     AutoSettings loadAutoSettings() const noexcept;
+    void resetStages() noexcept;
 
     ParameterReader parameters { apvts };
     double sampleRate = 44100.0;
@@ -60,6 +69,12 @@ private:
     int lastMode = -1;
 
     SmoothedControls controls;
+    TubeStage tube;
+    ModeEqualiser modeEqualiser;
+    GlueCompressor glue;
+    MonoBass monoBass;
+    LookaheadLimiter limiter;
+    LatencyDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessor)

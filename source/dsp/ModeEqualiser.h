@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ModeTable.h"
+#include "StereoBiquad.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+// The master mode's tone: high-pass, 100 Hz low shelf, presence peak and 10 kHz air shelf.
+class ModeEqualiser
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset() noexcept;
+
+    // New coefficients for the row; the filters keep their state, so a mode change does not click.
+    void setMode (const ModeSpec& mode) noexcept;
+
+    void process (juce::dsp::AudioBlock<float> block) noexcept;
+
+private:
+    double sampleRate = 44100.0;
+    StereoBiquad modeHighPass, modeLowShelf, modePresence, modeAir;
+};
