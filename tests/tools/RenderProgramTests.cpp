@@ -68,12 +68,18 @@ TEST (RenderProgram, OutputIsTheProcessorsOutputWithoutItsLatency)
     harness::processInBlocks (processor, played, { 512 });
 
     ASSERT_EQ (output.getNumSamples(), length);
-    juce::AudioBuffer<float> played_aligned (2, length);
+    juce::AudioBuffer<float> playedAligned (2, length);
     for (int ch = 0; ch < 2; ++ch)
-        played_aligned.copyFrom (ch, 0, played, ch, latency, length);
-    EXPECT_EQ (signals::maxDifference (output, played_aligned), 0.0f);
-    EXPECT_EQ (signals::indexOfPeak (output, 0), impulseAt);
-    EXPECT_EQ (signals::indexOfPeak (output, 1), impulseAt);
+        playedAligned.copyFrom (ch, 0, played, ch, latency, length);
+    EXPECT_EQ (signals::maxDifference (output, playedAligned), 0.0f);
+
+    // The reported latency counts whole samples of the oversampler's fractional delay, so the
+    // impulse may land up to one sample late, never early.
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_GE (signals::indexOfPeak (output, ch), impulseAt);
+        EXPECT_LE (signals::indexOfPeak (output, ch), impulseAt + 1);
+    }
 }
 
 struct FormatCase

@@ -8,6 +8,15 @@ namespace
 {
 // Fixed seeds: the same render gives the same file, bit for bit, whatever the block size.
 constexpr std::uint32_t ditherSeed = 0x0a71e5u;
+
+bool allFinite (const float* samples, int numSamples) noexcept
+{
+    // x * 0 is 0 for every finite x and NaN for NaN and both infinities.
+    float probe = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+        probe += samples[i] * 0.0f;
+    return probe == 0.0f;
+}
 } // namespace
 
 OutputFile::~OutputFile()
@@ -54,6 +63,15 @@ juce::Result OutputFile::write (const juce::AudioBuffer<float>& source, int star
     jassert (writer != nullptr && source.getNumChannels() >= channels);
     if (numFrames <= 0)
         return juce::Result::ok();
+
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        if (! allFinite (source.getReadPointer (ch, startFrame), numFrames))
+            return juce::Result::fail (
+                fileError (destination, "the processor produced invalid samples (NaN or infinite) "
+                                        "at frame " +
+                                            juce::String (framesWritten) + " or later"));
+    }
 
     stored.setSize (channels, numFrames, false, false, true);
     bool ok = false;

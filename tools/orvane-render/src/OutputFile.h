@@ -19,7 +19,8 @@ public:
 
     // Stores frames [startFrame, startFrame + numFrames) of `source`: whole-number formats are
     // rounded with TPDF dither and clipped at full scale. `stored` receives the values exactly as the
-    // file holds them, for measuring what was delivered.
+    // file holds them, for measuring what was delivered. Refuses NaN and infinite samples: a float
+    // file would carry them to the listener, a whole-number one would hide them as silence.
     juce::Result write (const juce::AudioBuffer<float>& source, int startFrame, int numFrames,
                         juce::AudioBuffer<float>& stored);
 
