@@ -114,6 +114,16 @@ INSTANTIATE_TEST_SUITE_P (
                         return juce::StringArray { f.path ("in.wav"), f.path ("b.wav"), "-o", f.path ("out.wav") };
                     },
                     1, "is a file, but several inputs need an output folder" },
+        ErrorCase { "TwoInputsOneName",
+                    [] (const ScratchFolder& f)
+                    {
+                        (f / "b").createDirectory();
+                        tooltest::writeAudio (f / "b/in.wav", signals::noise (2, 4800, 0.3f, 2), 48000.0, 16);
+                    },
+                    [] (const ScratchFolder& f) {
+                        return juce::StringArray { f.path ("in.wav"), f.path ("b/in.wav"), "-o", f.path ("b/out") };
+                    },
+                    1, "would be written twice" },
         ErrorCase { "UnknownParameter", nullptr,
                     [] (const ScratchFolder& f) {
                         return with (f, { "--set", "loudness=3" });

@@ -119,7 +119,7 @@ juce::String describeParameters (juce::AudioProcessor& processor)
     auto row = [&table] (const juce::String& id, const juce::String& name, const juce::String& range,
                          const juce::String& defaultValue)
     {
-        table << id.paddedRight (' ', 10) << name.paddedRight (' ', 18) << range.paddedRight (' ', 46) << defaultValue
+        table << id.paddedRight (' ', 10) << name.paddedRight (' ', 18) << range.paddedRight (' ', 58) << defaultValue
               << "\n";
     };
     row ("ID", "NAME", "VALUES", "DEFAULT");
