@@ -1,7 +1,15 @@
+#include "ModeTable.h"
 #include "PluginProcessor.h"
+#include "dsp/GlueCompressor.h"
+#include "dsp/LookaheadLimiter.h"
+#include "dsp/ModeEqualiser.h"
+#include "dsp/MonoBass.h"
+#include "dsp/TubeStage.h"
 
 #include <benchmark/benchmark.h>
 
+// 48 kHz stereo in 512-sample blocks. Every case reports nanoseconds per stereo sample and how
+// many times faster than real time it runs on one core.
 namespace
 {
 constexpr double benchSampleRate = 48000.0;
@@ -17,34 +25,102 @@ juce::AudioBuffer<float> benchNoise (int numSamples)
     return buffer;
 }
 
-// Reports nanoseconds per stereo sample and how many times faster than real time the work runs.
-void reportRate (benchmark::State& state, int samplesPerIteration)
+void reportRate (benchmark::State& state)
 {
-    const auto samples = (double) state.iterations() * samplesPerIteration;
+    const auto samples = (double) state.iterations() * benchBlockSize;
     state.SetItemsProcessed ((int64_t) samples);
     state.counters["ns_per_sample"] =
         benchmark::Counter (samples * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["x_realtime"] = benchmark::Counter (samples / benchSampleRate, benchmark::Counter::kIsRate);
 }
 
-void BM_WholeChain (benchmark::State& state)
+// Runs `process` on a fresh copy of the same noise block every iteration.
+template <typename Process>
+void runBlocks (benchmark::State& state, Process&& process)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    OrvaneProcessor processor;
-    processor.prepareToPlay (benchSampleRate, benchBlockSize);
+    juce::ScopedNoDenormals noDenormals;
     const auto source = benchNoise (benchBlockSize);
     juce::AudioBuffer<float> buffer (2, benchBlockSize);
-    juce::MidiBuffer midi;
-
     for (auto _ : state)
     {
         buffer.makeCopyOf (source, true);
-        processor.processBlock (buffer, midi);
+        process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
     }
-    reportRate (state, benchBlockSize);
+    reportRate (state);
+}
+
+const juce::dsp::ProcessSpec spec { benchSampleRate, (juce::uint32) benchBlockSize, 2 };
+
+void BM_TubeStage (benchmark::State& state)
+{
+    TubeStage tube;
+    tube.prepare (spec);
+    tube.setParameters (0.5f, 3.0f, 0.35f);
+    runBlocks (state, [&] (auto& buffer) { tube.process (juce::dsp::AudioBlock<float> (buffer)); });
+}
+BENCHMARK (BM_TubeStage);
+
+void BM_ModeEqualiser (benchmark::State& state)
+{
+    ModeEqualiser equaliser;
+    equaliser.prepare (spec);
+    equaliser.setMode (kModes[4]);
+    runBlocks (state, [&] (auto& buffer) { equaliser.process (juce::dsp::AudioBlock<float> (buffer)); });
+}
+BENCHMARK (BM_ModeEqualiser);
+
+void BM_GlueCompressor (benchmark::State& state)
+{
+    GlueCompressor glue;
+    glue.prepare (spec);
+    glue.setThreshold (-10.0f, 1.3f);
+    runBlocks (state, [&] (auto& buffer) { glue.process (juce::dsp::AudioBlock<float> (buffer)); });
+}
+BENCHMARK (BM_GlueCompressor);
+
+void BM_MonoBass (benchmark::State& state)
+{
+    MonoBass monoBass;
+    monoBass.prepare (spec);
+    runBlocks (state, [&] (auto& buffer) { monoBass.process (juce::dsp::AudioBlock<float> (buffer)); });
+}
+BENCHMARK (BM_MonoBass);
+
+void BM_LookaheadLimiter (benchmark::State& state)
+{
+    LookaheadLimiter limiter;
+    limiter.prepare (spec);
+    limiter.setCeilingDb (-1.0f);
+    runBlocks (state, [&] (auto& buffer) { limiter.process (juce::dsp::AudioBlock<float> (buffer), true); });
+}
+BENCHMARK (BM_LookaheadLimiter);
+
+// The whole processor with `orv` as given, mode Club (mono bass on).
+void wholeChain (benchmark::State& state, bool orv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    OrvaneProcessor processor;
+    processor.apvts.getParameter ("mode")->setValueNotifyingHost (
+        processor.apvts.getParameter ("mode")->convertTo0to1 (4.0f));
+    processor.apvts.getParameter ("orv")->setValueNotifyingHost (orv ? 1.0f : 0.0f);
+    processor.prepareToPlay (benchSampleRate, benchBlockSize);
+    juce::MidiBuffer midi;
+    runBlocks (state, [&] (auto& buffer) { processor.processBlock (buffer, midi); });
+}
+
+void BM_WholeChain (benchmark::State& state)
+{
+    wholeChain (state, false);
 }
 BENCHMARK (BM_WholeChain);
+
+void BM_WholeChainWithOrvAi (benchmark::State& state)
+{
+    wholeChain (state, true);
+}
+BENCHMARK (BM_WholeChainWithOrvAi);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -36,7 +36,9 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The typefaces come from the @fontsource packages; package-lock.json pins them.
-if [ -f "$here/assets/fonts/package.json" ] && [ ! -d "$here/assets/fonts/node_modules/@fontsource/oswald" ]; then
-    (cd "$here/assets/fonts" && npm ci --no-audit --no-fund --loglevel=error)
+# The typefaces come from the @fontsource packages; package-lock.json pins them. A copy of the lock
+# file that was installed sits in node_modules, so a changed pin installs again.
+fonts="$here/assets/fonts"
+if [ -f "$fonts/package.json" ] && ! cmp -s "$fonts/package-lock.json" "$fonts/node_modules/.installed-lock.json"; then
+    (cd "$fonts" && npm ci --no-audit --no-fund --loglevel=error && cp package-lock.json node_modules/.installed-lock.json)
 fi

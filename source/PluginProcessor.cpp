@@ -80,7 +80,8 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
 {
     sampleRate = newSampleRate;
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) maxWorkingChannels };
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize,
+                                        (juce::uint32) maxWorkingChannels };
 
     tube.prepare (spec);
     modeEqualiser.prepare (spec);
@@ -172,8 +173,9 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     InputGuard::sanitise (block);
     publishPeak (inputPeak, applyRampedGain (block, controls.inputGain));
 
-    auto dry = juce::dsp::AudioBlock<float> (dryBuffer).getSubsetChannelBlock (0, numChannels).getSubBlock (
-        0, (size_t) numSamples);
+    auto dry = juce::dsp::AudioBlock<float> (dryBuffer)
+                   .getSubsetChannelBlock (0, numChannels)
+                   .getSubBlock (0, (size_t) numSamples);
     dry.copyFrom (block);
     dryDelay.process (dry);
 

@@ -2,14 +2,16 @@
 
 #include <array>
 
-// Normalised second-order coefficients (a0 = 1), as the framework's IIR filters hold them.
+// Normalised second-order coefficients (a0 = 1). Designed and applied in double precision: in
+// single precision the poles of a low corner at a high rate (the 8 Hz blocker at four times
+// 48 kHz, a 20 Hz high-pass at 192 kHz) quantise onto or outside the unit circle.
 struct BiquadCoefficients
 {
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
 
-    // From (b0, b1, b2, a0, a1, a2), divided by a0 exactly as juce::dsp::IIR::Coefficients does.
-    static BiquadCoefficients fromRaw (const std::array<float, 6>& raw) noexcept;
-    static BiquadCoefficients gain (float factor) noexcept { return { factor, 0.0f, 0.0f, 0.0f, 0.0f }; }
+    // From (b0, b1, b2, a0, a1, a2), divided by a0.
+    static BiquadCoefficients fromRaw (const std::array<double, 6>& raw) noexcept;
+    static BiquadCoefficients gain (double factor) noexcept { return { factor, 0.0, 0.0, 0.0, 0.0 }; }
 };
 
 // The framework's standard designs, computed without allocating so that the audio thread may
@@ -20,8 +22,8 @@ namespace BiquadDesign
 {
 bool isRealisable (double frequencyHz, double sampleRate) noexcept;
 
-BiquadCoefficients highPass (double sampleRate, float frequencyHz, float q) noexcept;
-BiquadCoefficients lowShelf (double sampleRate, float frequencyHz, float q, float gainFactor) noexcept;
-BiquadCoefficients highShelf (double sampleRate, float frequencyHz, float q, float gainFactor) noexcept;
-BiquadCoefficients peak (double sampleRate, float frequencyHz, float q, float gainFactor) noexcept;
+BiquadCoefficients highPass (double sampleRate, double frequencyHz, double q) noexcept;
+BiquadCoefficients lowShelf (double sampleRate, double frequencyHz, double q, double gainFactor) noexcept;
+BiquadCoefficients highShelf (double sampleRate, double frequencyHz, double q, double gainFactor) noexcept;
+BiquadCoefficients peak (double sampleRate, double frequencyHz, double q, double gainFactor) noexcept;
 } // namespace BiquadDesign

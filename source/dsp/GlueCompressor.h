@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <vector>
+
 // The glue compressor's working state.
 struct GlueState
 {
@@ -15,7 +17,9 @@ struct GlueState
 };
 
 // A stereo-linked RMS compressor with a 4 dB soft knee: 30 ms mean-square detector, 15 ms attack
-// and 160 ms release on the gain. Both channels receive the same gain.
+// and 160 ms release on the gain. Both channels receive the same gain. The per-sample logarithm
+// and power of ten, which do not feed back, run four samples at a time between the two
+// recursive passes (detector, then gain smoothing).
 class GlueCompressor
 {
 public:
@@ -34,4 +38,5 @@ public:
 
 private:
     GlueState glue;
+    std::vector<float> scratch; // per-sample envelope, then target gain
 };

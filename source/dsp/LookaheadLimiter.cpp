@@ -53,7 +53,7 @@ float LookaheadLimiter::pushRequiredGain (float required) noexcept
 {
     while (head != tail)
     {
-        const int newest = (tail - 1 + capacity) % capacity;
+        const int newest = tail == 0 ? capacity - 1 : tail - 1;
         if (required <= minValues[(size_t) newest])
             tail = newest;
         else
@@ -64,9 +64,9 @@ float LookaheadLimiter::pushRequiredGain (float required) noexcept
 
     const std::int64_t oldestAllowed = sampleCount - (lookahead + 1);
     while (minTimes[(size_t) head] <= oldestAllowed)
-        head = (head + 1) % capacity;
+        head = head + 1 == capacity ? 0 : head + 1;
 
-    tail = (tail + 1) % capacity;
+    tail = tail + 1 == capacity ? 0 : tail + 1;
     return minValues[(size_t) head];
 }
 
@@ -106,10 +106,10 @@ void LookaheadLimiter::process (juce::dsp::AudioBlock<float> block, bool engaged
 
         ringSum = ringSum + gain - ring[(size_t) ringPos];
         ring[(size_t) ringPos] = gain;
-        ringPos = (ringPos + 1) % lookahead;
+        ringPos = ringPos + 1 == lookahead ? 0 : ringPos + 1;
         const float average = juce::jlimit (0.0f, 1.0f, (float) (ringSum / k));
 
-        const int readPos = (writePos + delaySize - lookahead) % delaySize;
+        const int readPos = writePos >= lookahead ? writePos - lookahead : writePos + delaySize - lookahead;
         const float delayedLeft = delayLeft[readPos];
         const float delayedRight = delayRight[readPos];
         delayLeft[writePos] = l;
@@ -129,6 +129,6 @@ void LookaheadLimiter::process (juce::dsp::AudioBlock<float> block, bool engaged
         }
 
         ++sampleCount;
-        writePos = (writePos + 1) % delaySize;
+        writePos = writePos + 1 == delaySize ? 0 : writePos + 1;
     }
 }

@@ -12,15 +12,23 @@ void ModeEqualiser::reset() noexcept
         filter->reset();
 }
 
-void ModeEqualiser::setMode (const ModeSpec& mode) noexcept
+std::array<BiquadCoefficients, 4> ModeEqualiser::designFor (const ModeSpec& mode, double fs) noexcept
 {
     using juce::Decibels;
-    modeHighPass.setCoefficients (BiquadDesign::highPass (sampleRate, mode.highPassHz, 0.707f));
-    modeLowShelf.setCoefficients (
-        BiquadDesign::lowShelf (sampleRate, 100.0f, 0.7f, Decibels::decibelsToGain (mode.lowShelfDb)));
-    modePresence.setCoefficients (BiquadDesign::peak (sampleRate, mode.presenceHz, mode.presenceQ,
-                                                      Decibels::decibelsToGain (mode.presenceDb)));
-    modeAir.setCoefficients (BiquadDesign::highShelf (sampleRate, 10000.0f, 0.7f, Decibels::decibelsToGain (mode.airDb)));
+    return { BiquadDesign::highPass (fs, mode.highPassHz, 0.707),
+             BiquadDesign::lowShelf (fs, 100.0, 0.7, Decibels::decibelsToGain ((double) mode.lowShelfDb)),
+             BiquadDesign::peak (fs, mode.presenceHz, mode.presenceQ,
+                                 Decibels::decibelsToGain ((double) mode.presenceDb)),
+             BiquadDesign::highShelf (fs, 10000.0, 0.7, Decibels::decibelsToGain ((double) mode.airDb)) };
+}
+
+void ModeEqualiser::setMode (const ModeSpec& mode) noexcept
+{
+    const auto designs = designFor (mode, sampleRate);
+    modeHighPass.setCoefficients (designs[0]);
+    modeLowShelf.setCoefficients (designs[1]);
+    modePresence.setCoefficients (designs[2]);
+    modeAir.setCoefficients (designs[3]);
 }
 
 void ModeEqualiser::process (juce::dsp::AudioBlock<float> block) noexcept
@@ -32,10 +40,11 @@ void ModeEqualiser::process (juce::dsp::AudioBlock<float> block) noexcept
     // All four filters per sample: their recurrences overlap instead of running one after another.
     for (size_t i = 0; i < numSamples; ++i)
     {
-        StereoLanes x = loadFrame (left[i], right != nullptr ? right[i] : left[i]);
-        x = modeAir.processFrame (modePresence.processFrame (modeLowShelf.processFrame (modeHighPass.processFrame (x))));
-        left[i] = x[0];
+        StereoPair x { left[i], right != nullptr ? right[i] : left[i] };
+        x = modeAir.processFrame (
+            modePresence.processFrame (modeLowShelf.processFrame (modeHighPass.processFrame (x))));
+        left[i] = (float) x[0];
         if (right != nullptr)
-            right[i] = x[1];
+            right[i] = (float) x[1];
     }
 }

@@ -17,6 +17,9 @@ public:
 
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
+    // High-pass, low shelf, presence and air designs of a row, in processing order.
+    static std::array<BiquadCoefficients, 4> designFor (const ModeSpec& mode, double sampleRate) noexcept;
+
 private:
     double sampleRate = 44100.0;
     StereoBiquad modeHighPass, modeLowShelf, modePresence, modeAir;

@@ -2,8 +2,8 @@
 
 void MonoBass::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    sideHighPassA.setCoefficients (BiquadDesign::highPass (spec.sampleRate, 120.0f, 0.54f));
-    sideHighPassB.setCoefficients (BiquadDesign::highPass (spec.sampleRate, 120.0f, 1.31f));
+    sideHighPassA.setCoefficients (BiquadDesign::highPass (spec.sampleRate, 120.0, 0.54));
+    sideHighPassB.setCoefficients (BiquadDesign::highPass (spec.sampleRate, 120.0, 1.31));
     reset();
 }
 

@@ -34,6 +34,10 @@ public:
 
 private:
     void rebuildShelves (float warmthAmount) noexcept;
+    void warmAndUpsample (const float* left, const float* right, int numSamples) noexcept;
+    void saturate (int numSamples) noexcept;
+    void blockAndDownsample (float* left, float* right, int numSamples) noexcept;
+    void processWithAnyDesign (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
     StereoBiquad warmthLowShelf, warmthHighShelf;
