@@ -1,6 +1,8 @@
-// orvane-render's speed, measured two ways on the same material so the figures can be compared:
-// the signal chain driven exactly as the tool drives it (BM_RenderChain), and the whole tool job
-// on a file of that material, with the real-time factor its report gives (BM_RenderFile).
+// orvane-render's speed on one material, measured so the figures line up: the signal chain driven
+// exactly as the tool drives it (BM_RenderChain, timed here), and the whole tool job on a file of
+// that material (BM_RenderFile) with the real-time factor its report gives. Both run 48 kHz
+// stereo in 512-sample blocks on BM_WholeChain's signal; argument 0 is the default settings (one
+// pass), 1 is "Streaming" with Orv AI and Auto Listen on (listening pass, priming, rendering pass).
 #include "OfflineRenderer.h"
 #include "PluginProcessor.h"
 #include "RenderJob.h"
@@ -13,7 +15,7 @@ constexpr double renderSampleRate = 48000.0;
 constexpr int renderBlockSize = 512;
 constexpr int renderSeconds = 10;
 
-// BM_WholeChain's signal, made as long as a short file: uniform noise at half scale, seed 1234.
+// BM_WholeChain's signal, made as long as a short song: uniform noise at half scale, seed 1234.
 const juce::AudioBuffer<float>& renderMaterial()
 {
     static const auto material = []
@@ -28,8 +30,6 @@ const juce::AudioBuffer<float>& renderMaterial()
     return material;
 }
 
-// Argument 0: Orv AI off, the tool's single pass; 1: Orv AI on with Auto Listen in "Streaming",
-// the tool's listening pass, priming and rendering pass.
 std::vector<render::Assignment> settingsFor (int orvAi)
 {
     if (orvAi == 0)
@@ -37,10 +37,10 @@ std::vector<render::Assignment> settingsFor (int orvAi)
     return { { "orv", "on" }, { "mode", "streaming" } };
 }
 
-void reportRealtime (benchmark::State& state)
+// Audio seconds per second of real time.
+benchmark::Counter realtimeRate (double audioSeconds)
 {
-    state.counters["x_realtime"] =
-        benchmark::Counter ((double) state.iterations() * renderSeconds, benchmark::Counter::kIsRate);
+    return benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
 }
 
 void BM_RenderChain (benchmark::State& state)
@@ -62,21 +62,27 @@ void BM_RenderChain (benchmark::State& state)
         return true;
     };
 
+    double audioSeconds = 0.0;
     for (auto _ : state)
     {
-        OrvaneProcessor processor;
-        setup.applyTo (processor);
-        render::OfflineRenderer renderer (processor, 2, renderSampleRate, renderBlockSize, &processor.glueReductionDb);
+        state.PauseTiming();
+        auto processor = std::make_unique<OrvaneProcessor>();
+        setup.applyTo (*processor);
+        render::OfflineRenderer renderer (*processor, 2, renderSampleRate, renderBlockSize,
+                                          &processor->glueReductionDb);
         renderer.prepare();
-        if (render::passesFor (processor, false) == 2)
+        state.ResumeTiming();
+
+        if (render::passesFor (*processor, false) == 2)
         {
             renderer.listen (source, material.getNumSamples());
             renderer.prepare();
             renderer.prime();
         }
         renderer.render (source, material.getNumSamples(), sink);
+        audioSeconds += (double) renderer.framesProcessed() / renderSampleRate;
     }
-    reportRealtime (state);
+    state.counters["x_realtime"] = realtimeRate (audioSeconds);
 }
 BENCHMARK (BM_RenderChain)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 
@@ -111,9 +117,9 @@ void BM_RenderFile (benchmark::State& state)
         }
         reportedFactors += outcome.realtimeFactor;
     }
-    reportRealtime (state);
     state.counters["report_x_realtime"] =
-        reportedFactors / (double) juce::jmax ((juce::int64) 1, (juce::int64) state.iterations());
+        reportedFactors / (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+    state.counters["job_x_realtime"] = realtimeRate ((double) state.iterations() * renderSeconds);
     folder.deleteRecursively();
 }
 BENCHMARK (BM_RenderFile)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();

@@ -1,9 +1,31 @@
 #include "OfflineRenderer.h"
 
+#include <chrono>
+#include <ctime>
+
 namespace render
 {
 static_assert (OfflineRenderer::analysisWindowSeconds >= OfflineRenderer::longestGlideSeconds + 1.0,
                "priming must outlast the longest glide with a margin");
+
+namespace
+{
+// Frames moved between the file and the processor at a time, in whole blocks.
+constexpr int framesPerChunk = 16384;
+
+// CPU time of the calling thread: unlike the wall clock it does not count the time other threads
+// and programs take the core away, so the figure matches a benchmark's.
+double threadCpuSeconds() noexcept
+{
+#if JUCE_LINUX || JUCE_BSD
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+#else
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+} // namespace
 
 OfflineRenderer::OfflineRenderer (juce::AudioProcessor& p, int numChannels, double rate, int size,
                                   const std::atomic<float>* glue)
@@ -12,9 +34,10 @@ OfflineRenderer::OfflineRenderer (juce::AudioProcessor& p, int numChannels, doub
     , channels (numChannels)
     , sampleRate (rate)
     , blockSize (size)
+    , chunkSize (juce::jmax (1, framesPerChunk / size) * size)
 {
     jassert (channels == 1 || channels == 2);
-    buffer.setSize (channels, blockSize);
+    buffer.setSize (channels, chunkSize);
 }
 
 juce::Result OfflineRenderer::prepare()
@@ -32,20 +55,34 @@ juce::Result OfflineRenderer::prepare()
     return juce::Result::ok();
 }
 
-void OfflineRenderer::process (int numFrames)
+void OfflineRenderer::process (int numFrames, int framesPerBlock, bool watchGlue)
 {
-    juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, numFrames);
-    processor.processBlock (block, midi);
+    const auto started = threadCpuSeconds();
+    for (int start = 0; start < numFrames; start += framesPerBlock)
+    {
+        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start,
+                                        juce::jmin (framesPerBlock, numFrames - start));
+        processor.processBlock (block, midi);
+        if (watchGlue && glueReductionDb != nullptr)
+            glueMaxDb = juce::jmax (glueMaxDb, glueReductionDb->load());
+    }
+    secondsProcessing += threadCpuSeconds() - started;
+    frameCount += numFrames;
+}
+
+double OfflineRenderer::processorRealtimeFactor() const noexcept
+{
+    return secondsProcessing > 0.0 ? (double) frameCount / sampleRate / secondsProcessing : 0.0;
 }
 
 bool OfflineRenderer::listen (const FrameSource& source, juce::int64 length)
 {
-    for (juce::int64 position = 0; position < length; position += blockSize)
+    for (juce::int64 position = 0; position < length; position += chunkSize)
     {
-        const auto n = (int) juce::jmin ((juce::int64) blockSize, length - position);
+        const auto n = (int) juce::jmin ((juce::int64) chunkSize, length - position);
         if (! source (buffer, position, n))
             return false;
-        process (n);
+        process (n, blockSize, false);
     }
     return true;
 }
@@ -59,11 +96,17 @@ int OfflineRenderer::primingSamples() const noexcept
 
 void OfflineRenderer::prime()
 {
+    // Whole slices of the prepared size, which the processor takes without cutting them further,
+    // so the silence ends exactly where the analysis closes its window.
     const auto slice = preparedBlockSize();
-    for (int done = 0, total = primingSamples(); done < total; done += slice)
+    const auto slicesPerChunk = juce::jmax (1, chunkSize / slice);
+    buffer.clear();
+    for (int done = 0, total = primingSamples(); done < total;)
     {
-        buffer.clear();
-        process (slice);
+        const auto n = juce::jmin (slicesPerChunk * slice, total - done);
+        process (n, slice, false);
+        buffer.clear (0, n);
+        done += n;
     }
 }
 
@@ -73,18 +116,16 @@ bool OfflineRenderer::render (const FrameSource& source, juce::int64 length, con
     const auto total = length + latency;
     glueMaxDb = 0.0f;
 
-    for (juce::int64 position = 0; position < total; position += blockSize)
+    for (juce::int64 position = 0; position < total; position += chunkSize)
     {
-        const auto n = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        const auto n = (int) juce::jmin ((juce::int64) chunkSize, total - position);
         const auto fromInput = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, length - position);
         if (fromInput > 0 && ! source (buffer, position, fromInput))
             return false;
         if (fromInput < n)
             buffer.clear (fromInput, n - fromInput);
 
-        process (n);
-        if (glueReductionDb != nullptr)
-            glueMaxDb = juce::jmax (glueMaxDb, glueReductionDb->load());
+        process (n, blockSize, true);
 
         // Output frame `position + i` is input frame `position + i - latency`.
         const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, latency - position);

@@ -8,6 +8,7 @@
 namespace render
 {
 // Audio in: fills frames [0, numFrames) of `buffer` with the input's frames from `position` on.
+// `numFrames` may be more than one block.
 // Returns false to stop the pass (a read error or an interruption).
 using FrameSource = std::function<bool (juce::AudioBuffer<float>& buffer, juce::int64 position, int numFrames)>;
 
@@ -15,7 +16,8 @@ using FrameSource = std::function<bool (juce::AudioBuffer<float>& buffer, juce::
 using FrameSink = std::function<bool (const juce::AudioBuffer<float>& buffer, int start, int numFrames)>;
 
 // Drives one processor over one input the way a host would, offline: prepared for the file's
-// channel layout and sample rate, fed blocks of the chosen size.
+// channel layout and sample rate, fed blocks of the chosen size. Audio moves between the file and
+// the processor a chunk of whole blocks at a time.
 class OfflineRenderer
 {
 public:
@@ -58,16 +60,26 @@ public:
     // The largest gain reduction the glue compressor reported during render(), in dB.
     float glueReductionMaxDb() const noexcept { return glueMaxDb; }
 
+    // How many times faster than real time the processor itself ran, over every block it was given
+    // (listening, priming, rendering and the flush): the figure a benchmark of the chain measures.
+    // The file reading and writing and the metering around it are not counted.
+    double processorRealtimeFactor() const noexcept;
+    juce::int64 framesProcessed() const noexcept { return frameCount; }
+
 private:
-    void process (int numFrames);
+    // Processes frames [0, numFrames) of the buffer in place, in blocks of `framesPerBlock`.
+    void process (int numFrames, int framesPerBlock, bool watchGlue);
 
     juce::AudioProcessor& processor;
     const std::atomic<float>* glueReductionDb;
     int channels;
     double sampleRate;
     int blockSize;
+    int chunkSize;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     float glueMaxDb = 0.0f;
+    juce::int64 frameCount = 0;
+    double secondsProcessing = 0.0;
 };
 } // namespace render

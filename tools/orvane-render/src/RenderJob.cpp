@@ -147,7 +147,7 @@ RenderOutcome renderFile (const RenderJob& job, const RenderSettings& settings, 
     outcome.output.info = { info.sampleRate, info.channels, info.frames, job.outputFormat };
     outcome.output.loudness = outputMeter.finish();
     outcome.seconds = (juce::Time::getMillisecondCounterHiRes() - started) * 0.001;
-    outcome.realtimeFactor = outcome.seconds > 0.0 ? (double) info.frames / info.sampleRate / outcome.seconds : 0.0;
+    outcome.realtimeFactor = renderer.processorRealtimeFactor();
     return outcome;
 }
 } // namespace render

@@ -57,7 +57,7 @@ struct RenderOutcome
     AnalysisSnapshot analysis;
     float glueReductionMaxDb = 0.0f;
     double seconds = 0.0;        // wall-clock time of the whole job: decoding, passes, encoding, metering
-    double realtimeFactor = 0.0; // the input's duration divided by `seconds`
+    double realtimeFactor = 0.0; // the processor's own speed on this file (OfflineRenderer::processorRealtimeFactor)
 };
 
 // Two passes when the analysis result would drive the controls (Orv AI and Auto Listen on),

@@ -106,8 +106,8 @@ juce::String summaryLine (const RenderOutcome& r)
                 " LUFS, true peak " + lufsText (out.loudness.truePeakDbtp) + " dBTP";
     if (const auto listen = listenText (r.analysis); listen.isNotEmpty())
         line << "  " << listen;
-    line << "  " << juce::String (r.passes) << (r.passes == 1 ? " pass" : " passes") << ", "
-         << juce::String (juce::roundToInt (r.realtimeFactor)) << "x real time";
+    line << "  " << juce::String (r.passes) << (r.passes == 1 ? " pass" : " passes") << " in "
+         << juce::String (r.seconds, 2) << " s";
     return line;
 }
 } // namespace render
