@@ -124,6 +124,8 @@ TEST_P (LatencyCompensation, OutputIsTheInputExactlyRealigned)
     };
     ASSERT_TRUE (renderer.render (source, length, sink));
 
+    EXPECT_EQ (delay.getMainBusNumInputChannels(), channels);
+    EXPECT_EQ (delay.getMainBusNumOutputChannels(), channels);
     EXPECT_EQ (delay.channelsSeen, channels);
     ASSERT_EQ (output.getNumSamples(), length);
     EXPECT_EQ (signals::maxDifference (output, input), 0.0f);

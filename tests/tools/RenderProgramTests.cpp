@@ -134,6 +134,11 @@ TEST (RenderProgram, FolderOfMixedFilesKeepsNamesFormatsRatesAndLengths)
     ASSERT_EQ (toAiff.exitCode, 0) << toAiff.output;
     EXPECT_TRUE (toAiff.output.isEmpty()) << toAiff.output;
     EXPECT_EQ (readAudio (folder / "out16.aiff").bits, 16);
+    // One file with -o naming an existing folder lands there under its own name.
+    (folder / "single").createDirectory();
+    const auto intoFolder = runTool ({ folder.path ("in/stereo44k16.wav"), "-o", folder.path ("single"), "-q" });
+    ASSERT_EQ (intoFolder.exitCode, 0) << intoFolder.output;
+    EXPECT_TRUE ((folder / "single/stereo44k16.wav").existsAsFile());
     const auto toFlac = runTool ({ folder.path ("in/mono22k32f.wav"), "-o", folder.path ("float.flac"), "-q" });
     ASSERT_EQ (toFlac.exitCode, 0) << toFlac.output;
     EXPECT_EQ (readAudio (folder / "float.flac").bits, 24);
