@@ -51,12 +51,19 @@ ParameterReader::ParameterReader (juce::AudioProcessorValueTreeState& state)
     {
         raw[i] = state.getRawParameterValue (ParameterIds::all[i]);
         jassert (raw[i] != nullptr);
+        auto* parameter = state.getParameter (ParameterIds::all[i]);
+        defaults[i] = parameter->convertFrom0to1 (parameter->getDefaultValue());
     }
 }
 
 ParameterValues ParameterReader::read() const noexcept
 {
-    auto value = [this] (size_t index) { return raw[index]->load (std::memory_order_relaxed); };
+    // A host or a restored state could have planted a non-finite value; it reads as the default.
+    auto value = [this] (size_t index)
+    {
+        const float v = raw[index]->load (std::memory_order_relaxed);
+        return std::isfinite (v) ? v : defaults[index];
+    };
 
     ParameterValues v;
     v.inputDb = value (0);

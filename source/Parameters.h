@@ -53,4 +53,5 @@ public:
 
 private:
     std::array<std::atomic<float>*, ParameterIds::all.size()> raw {};
+    std::array<float, ParameterIds::all.size()> defaults {};
 };

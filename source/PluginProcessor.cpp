@@ -2,11 +2,13 @@
 
 #include "engine/GainStages.h"
 #include "engine/InputGuard.h"
+#include "engine/StateCodec.h"
 
 namespace
 {
 constexpr int maxWorkingChannels = 2;
-}
+constexpr float stageActiveAbove = 0.001f;
+} // namespace
 
 OrvaneProcessor::OrvaneProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -83,11 +85,14 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize,
                                         (juce::uint32) maxWorkingChannels };
 
+    dehiss.prepare (spec);
     tube.prepare (spec);
     modeEqualiser.prepare (spec);
     glue.prepare (spec);
     monoBass.prepare (spec);
+    revive.prepare (spec);
     limiter.prepare (spec);
+    analysis.prepare (sampleRate, listenState.load() == ListenState::Remastered);
 
     // The output is always the input delayed by this much, whatever the settings: the dry path
     // is delayed to match, and the limiter keeps its delay line running while switched off.
@@ -106,6 +111,8 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
 
 void OrvaneProcessor::resetStages() noexcept
 {
+    dehiss.reset();
+    revive.reset();
     tube.reset();
     modeEqualiser.reset();
     glue.reset();
@@ -159,15 +166,19 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
         limiter.setCeilingDb (mode.ceilingDb);
     }
 
+    followListenRequests (values.orv);
+
     const int listen = listenState.load();
     const bool autoApplied = isAutoApplied (values, listen);
     controls.setTargets (computeControlTargets (values, listen, loadAutoSettings(), mode.makeupDb));
     controls.advanceBlockRate (numSamples);
+    const float dehissAmount = controls.dehissAmount.getCurrentValue();
+    const float reviveAmount = controls.reviveAmount.getCurrentValue();
+    dehiss.setAmount (dehissAmount);
     tube.setParameters (controls.warmth.getCurrentValue(), controls.drive.getCurrentValue(),
                         controls.bias.getCurrentValue());
     glue.setThreshold (autoApplied ? 2.0f + loudSectionDb.load() : mode.glueThresholdDb,
-                       autoApplied ? 1.0f + (1.0f - controls.reviveAmount.getCurrentValue()) * (mode.glueRatio - 1.0f)
-                                   : mode.glueRatio);
+                       autoApplied ? 1.0f + (1.0f - reviveAmount) * (mode.glueRatio - 1.0f) : mode.glueRatio);
 
     // The chain.
     InputGuard::sanitise (block);
@@ -179,6 +190,11 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     dry.copyFrom (block);
     dryDelay.process (dry);
 
+    if (values.orv)
+        analysis.measureInput (block);
+    if (dehissAmount > stageActiveAbove)
+        dehiss.process (block, dehissAmount, autoApplied, analysis.getHissFloor());
+
     tube.process (block);
     modeEqualiser.process (block);
 
@@ -188,8 +204,17 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     if (mode.monoBass && numChannels == 2)
         monoBass.process (block);
 
+    if (values.orv)
+        analysis.measureLoudness (block);
+    if (values.orv && reviveAmount > stageActiveAbove)
+        revive.process (block, reviveAmount);
+
     block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue()));
     limiter.process (block, values.limiter);
+
+    if (values.orv)
+        if (const auto result = analysis.endBlock (numSamples, mode, listen == ListenState::Remastered))
+            publish (*result);
 
     const float outputBlockPeak = mixWithDry (block, dry, controls.mix, controls.outputGain);
     if (! std::isfinite (outputBlockPeak))
@@ -204,6 +229,57 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     publishPeak (outputPeak, outputBlockPeak);
 }
 
+void OrvaneProcessor::restartListening()
+{
+    listenState.store (ListenState::Listening);
+    restartRequested.store (true);
+}
+
+// Block start: a RE-LISTEN request and a change of the "orv" switch both forget what was heard.
+void OrvaneProcessor::followListenRequests (bool orv) noexcept
+{
+    if (restartRequested.exchange (false))
+    {
+        analysis.reset();
+        // A request while Orv AI is off must not leave the editor showing "listening".
+        listenState.store (orv ? ListenState::Listening : ListenState::Off);
+    }
+
+    if (orv != lastOrv)
+    {
+        lastOrv = orv;
+        if (orv)
+        {
+            analysis.reset();
+            listenState.store (ListenState::Listening);
+        }
+        else
+        {
+            listenState.store (ListenState::Off);
+        }
+    }
+}
+
+// Results first, the state last: a reader that sees Remastered finds this evaluation's values.
+void OrvaneProcessor::publish (const AnalysisResult& result) noexcept
+{
+    // A RE-LISTEN pressed while this window was being measured wins over its result.
+    if (restartRequested.load())
+        return;
+
+    const bool alreadyRemastered = listenState.load() == ListenState::Remastered;
+    crestDb.store (result.crestDb);
+    hissDb.store (result.hissDb);
+    loudSectionDb.store (result.loudSectionDb);
+    autoRevive.store (result.autoRevive);
+    autoDehiss.store (result.autoDehiss);
+    autoDrive.store (result.autoDrive);
+    autoWarmth.store (result.autoWarmth);
+    if (! alreadyRemastered || std::abs (result.autoGainDb - autoGainDb.load()) > 0.4f)
+        autoGainDb.store (result.autoGainDb);
+    listenState.store (ListenState::Remastered);
+}
+
 void OrvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())
@@ -212,8 +288,24 @@ void OrvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = StateCodec::decode (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    // A parameter whose stored value is not a finite number keeps its current value, as if it had
+    // no entry at all; the host's other parameters still load.
+    auto tree = juce::ValueTree::fromXml (*xml);
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        const auto child = tree.getChild (i);
+        if (! child.hasProperty ("value"))
+            continue;
+        const auto text = child.getProperty ("value").toString().trim();
+        const double value = text.getDoubleValue();
+        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
+            tree.removeChild (i, nullptr);
+    }
+    apvts.replaceState (tree);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

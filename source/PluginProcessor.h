@@ -2,11 +2,14 @@
 
 #include "ModeTable.h"
 #include "Parameters.h"
+#include "dsp/DeHiss.h"
 #include "dsp/GlueCompressor.h"
 #include "dsp/LatencyDelay.h"
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/ModeEqualiser.h"
 #include "dsp/MonoBass.h"
+#include "dsp/RemasterAnalysis.h"
+#include "dsp/Revive.h"
 #include "dsp/TubeStage.h"
 #include "engine/ListenState.h"
 #include "engine/SmoothedControls.h"
@@ -46,6 +49,10 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Starts the analysis afresh (the editor's RE-LISTEN). Message thread; the reset itself
+    // happens on the audio thread before the next block's analysis.
+    void restartListening();
+
     juce::AudioProcessorValueTreeState apvts;
 
     // Published for the editor: written by the audio thread, read anywhere without locks.
@@ -62,18 +69,25 @@ private:
     void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
     AutoSettings loadAutoSettings() const noexcept;
     void resetStages() noexcept;
+    void followListenRequests (bool orv) noexcept;
+    void publish (const AnalysisResult& result) noexcept;
 
     ParameterReader parameters { apvts };
     double sampleRate = 44100.0;
     int preparedBlockSize = 0;
     int lastMode = -1;
+    bool lastOrv = false;
+    std::atomic<bool> restartRequested { false };
 
     SmoothedControls controls;
+    DeHiss dehiss;
     TubeStage tube;
     ModeEqualiser modeEqualiser;
     GlueCompressor glue;
     MonoBass monoBass;
+    Revive revive;
     LookaheadLimiter limiter;
+    RemasterAnalysis analysis;
     LatencyDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
 
