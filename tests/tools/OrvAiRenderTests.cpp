@@ -1,6 +1,10 @@
 #include "LoudnessMeter.h"
 #include "ModeTable.h"
+#include "OfflineRenderer.h"
+#include "PluginProcessor.h"
+#include "RenderJob.h"
 #include "ToolTestSupport.h"
+#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -94,5 +98,40 @@ TEST (OrvAiRender, TwoPassStreamingReachesItsLoudnessAimFromTheFirstSecond)
         else
             EXPECT_LT (firstGain, wholeGain - 3.0) << "a live pass starts before the analysis has a result";
     }
+}
+
+// The rendering pass should play the listening pass's result from its first sample to its last.
+// Disabled: the analysis counts the priming silence towards its 250 ms settling time, so a song
+// that starts softly after it (this mix starts from zero) is heard as a quiet passage in the
+// rendering pass, and from its first re-evaluation on de-hiss is applied to hiss-free material.
+// Enable once the settling time counts only audible input.
+TEST (OrvAiRender, DISABLED_RenderingPassKeepsTheListeningPassResultForASoftStart)
+{
+    constexpr double rate = 44100.0;
+    const auto mix = quietDynamicMix (rate, 12.0);
+    auto source = [&mix] (juce::AudioBuffer<float>& buffer, juce::int64 position, int n)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, mix, ch, (int) position, n);
+        return true;
+    };
+
+    OrvaneProcessor processor;
+    harness::setParameter (processor, "orv", 1.0f);
+    harness::setParameter (processor, "mode", 5.0f);
+    render::OfflineRenderer renderer (processor, 2, rate, 512);
+    ASSERT_TRUE (renderer.prepare().wasOk());
+    ASSERT_TRUE (renderer.listen (source, mix.getNumSamples()));
+    const auto heard = render::AnalysisSnapshot::of (processor);
+    ASSERT_EQ (heard.listenState, 2);
+
+    ASSERT_TRUE (renderer.prepare().wasOk());
+    renderer.prime();
+    ASSERT_TRUE (renderer.render (source, mix.getNumSamples(), [] (const auto&, int, int) { return true; }));
+    const auto rendered = render::AnalysisSnapshot::of (processor);
+
+    EXPECT_EQ (rendered.hissDb, heard.hissDb);
+    EXPECT_EQ (rendered.autoDehiss, heard.autoDehiss);
+    EXPECT_NEAR (rendered.autoGainDb, heard.autoGainDb, 0.4f);
 }
 } // namespace
