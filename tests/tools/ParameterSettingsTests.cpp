@@ -169,6 +169,15 @@ INSTANTIATE_TEST_SUITE_P (
                     "length" },
         StateCase { "TextEndsInsideAMultiByteCharacter", [] { return withText ("<Orvane>\xc3"); }, "UTF-8" },
         StateCase { "NotXml", [] { return withText ("<Orvane><PARAM id=\"drive\""); }, "does not parse" },
+        StateCase { "NestedTooDeeply",
+                    []
+                    {
+                        std::string deep;
+                        for (int i = 0; i < 10000; ++i)
+                            deep += "<a>";
+                        return withText ("<Orvane>" + deep);
+                    },
+                    "nests too deeply" },
         StateCase { "NoParameters", [] { return withText ("<Orvane/>"); }, "none of the processor's parameters" },
         StateCase { "ValueOutOfRange", [] { return withText (R"(<Orvane><PARAM id="drive" value="42"/></Orvane>)"); },
                     "out of range" },
