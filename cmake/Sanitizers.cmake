@@ -1,3 +1,10 @@
+# JUCE 7.0.5 has a constructor template (AudioPluginInstance) whose body recent clang rejects
+# when it parses it, although nothing instantiates it; parsing template bodies on use only, as
+# the Windows compilers JUCE targets do, lets clang 20 and later build the framework unchanged.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
+endif()
+
 # Whole-build sanitizers: every object, JUCE included, is instrumented, so the thread sanitizer sees
 # JUCE's own synchronisation and the address sanitizer its allocations.
 if(ORVANE_SANITIZE)
@@ -7,4 +14,9 @@ if(ORVANE_SANITIZE)
     endif()
     add_compile_options(${orvane_sanitize_flags})
     add_link_options(-fsanitize=${ORVANE_SANITIZE})
+endif()
+
+# Fuzzing builds put coverage counters into every object so libFuzzer is guided through all of it.
+if(ORVANE_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one of the build folders under build/ with its preset settings.
-#   scripts/build.sh [dev|asan|tsan|clang] [targets...]
+#   scripts/build.sh [dev|debug|asan|tsan|rtsan] [targets...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kind=${1:-dev}

@@ -292,8 +292,7 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    // A parameter whose stored value is not a finite number keeps its current value, as if it had
-    // no entry at all; the host's other parameters still load.
+    // A stored value that is not a finite number counts as no entry at all.
     auto tree = juce::ValueTree::fromXml (*xml);
     for (int i = tree.getNumChildren(); --i >= 0;)
     {
@@ -301,10 +300,25 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! child.hasProperty ("value"))
             continue;
         const auto text = child.getProperty ("value").toString().trim();
-        const double value = text.getDoubleValue();
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (value))
+        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (text.getDoubleValue()))
             tree.removeChild (i, nullptr);
     }
+
+    // A block that sets none of our parameters is foreign: leave everything as it is.
+    const auto known =
+        std::count_if (ParameterIds::all.begin(), ParameterIds::all.end(),
+                       [&tree] (const char* id) { return tree.getChildWithProperty ("id", id).isValid(); });
+    if (known == 0)
+        return;
+
+    // A parameter with no entry keeps its current value. (Left to itself the tree state would
+    // add the missing entry empty, which resets the parameter to its default.)
+    for (const auto* id : ParameterIds::all)
+        if (! tree.getChildWithProperty ("id", id).isValid())
+            tree.appendChild (
+                juce::ValueTree ("PARAM", { { "id", id }, { "value", apvts.getRawParameterValue (id)->load() } }),
+                nullptr);
+
     apvts.replaceState (tree);
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace hxupdate
+{
+// Parses bytes from the network or disk as a UTF-8 JSON document (a leading byte-order mark is
+// allowed). Returns void for text that is not valid UTF-8, not JSON, or nested so deeply that
+// parsing it could exhaust the stack: the parser recurses once per level, and a hostile megabyte of
+// "[" would otherwise crash whichever thread reads it.
+juce::var parseJson (const void* data, size_t numBytes);
+juce::var parseJson (const juce::MemoryBlock& bytes);
+} // namespace hxupdate

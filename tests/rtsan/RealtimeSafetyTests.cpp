@@ -1,0 +1,139 @@
+#include "PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+// Every processBlock call here runs inside a real-time context: the sanitizer aborts the process
+// on any allocation, free, lock, sleep or blocking system call, with the offending stack.
+namespace
+{
+// The host's audio callback: the sanitizer treats everything called from a nonblocking
+// function as real-time.
+void audioCallback (OrvaneProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    [[clang::nonblocking]]
+{
+    processor.processBlock (buffer, midi);
+}
+
+juce::AudioBuffer<float> tone (int numChannels, int numSamples, double sampleRate, float amplitude)
+{
+    juce::AudioBuffer<float> buffer (numChannels, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+        for (int ch = 0; ch < numChannels; ++ch)
+            buffer.setSample (
+                ch, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 997.0 * i / sampleRate));
+    return buffer;
+}
+
+void setParameter (OrvaneProcessor& processor, const char* id, float plainValue)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+// Processes `seconds` of a tone in blocks of `blockSize`, each block in a real-time context.
+void play (OrvaneProcessor& processor, double seconds, double sampleRate, int blockSize, int numChannels,
+           const std::function<void (int block)>& betweenBlocks = {})
+{
+    auto source = tone (numChannels, blockSize, sampleRate, 0.8f);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    const int blocks = (int) (seconds * sampleRate / blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (betweenBlocks)
+            betweenBlocks (b);
+        buffer.makeCopyOf (source, true);
+        audioCallback (processor, buffer, midi);
+    }
+}
+
+class RealtimeSafety : public ::testing::Test
+{
+protected:
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+};
+
+void allocatesInTheCallback() [[clang::nonblocking]]
+{
+    auto* volatile leak = new std::vector<float> (64);
+    delete leak;
+}
+
+// Proves the harness: an allocation in the callback must be caught.
+TEST (RealtimeSanitizerHarness, CatchesAnAllocationInTheCallback)
+{
+    EXPECT_DEATH (allocatesInTheCallback(), "RealtimeSanitizer");
+}
+
+TEST_F (RealtimeSafety, SteadyProcessingInEveryMode)
+{
+    OrvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    play (processor, 2.0, 48000.0, 512, 2, [&] (int block) { setParameter (processor, "mode", (float) (block % 6)); });
+}
+
+TEST_F (RealtimeSafety, AutomationOfEveryParameter)
+{
+    OrvaneProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    juce::Random random (1);
+    play (processor, 3.0, 44100.0, 256, 2,
+          [&] (int)
+          {
+              auto* p = processor.getParameters()[random.nextInt (processor.getParameters().size())];
+              p->setValueNotifyingHost (random.nextFloat());
+          });
+}
+
+TEST_F (RealtimeSafety, OrvAiEvaluationsAndRelisten)
+{
+    OrvaneProcessor processor;
+    setParameter (processor, "orv", 1.0f);
+    processor.prepareToPlay (48000.0, 480);
+    play (processor, 14.0, 48000.0, 480, 2,
+          [&] (int block)
+          {
+              if (block == 700)
+                  processor.restartListening();
+              if (block == 800)
+                  setParameter (processor, "orvauto", 0.0f);
+              if (block == 900)
+                  setParameter (processor, "orv", 0.0f);
+              if (block == 920)
+                  setParameter (processor, "orv", 1.0f);
+          });
+    EXPECT_EQ (processor.listenState.load(), ListenState::Remastered);
+}
+
+TEST_F (RealtimeSafety, LongerBlocksThanPreparedAndMono)
+{
+    OrvaneProcessor processor;
+    processor.prepareToPlay (96000.0, 64);
+    play (processor, 0.5, 96000.0, 1000, 2);
+
+    OrvaneProcessor mono;
+    mono.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } });
+    setParameter (mono, "orv", 1.0f);
+    setParameter (mono, "orvauto", 0.0f);
+    mono.prepareToPlay (22050.0, 128);
+    play (mono, 4.0, 22050.0, 128, 1, [&] (int block) { setParameter (mono, "limiter", (float) (block % 2)); });
+}
+
+TEST_F (RealtimeSafety, NonFiniteInputRecovery)
+{
+    OrvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    buffer.clear();
+    buffer.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    juce::MidiBuffer midi;
+    audioCallback (processor, buffer, midi);
+    play (processor, 0.2, 48000.0, 256, 2);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}

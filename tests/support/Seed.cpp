@@ -1,0 +1,18 @@
+#include "Seed.h"
+
+#include <juce_core/juce_core.h>
+
+#include <iostream>
+
+std::int64_t testSeed()
+{
+    static const std::int64_t seed = []
+    {
+        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_SEED", {});
+        const auto value = fromEnvironment.isNotEmpty() ? fromEnvironment.getLargeIntValue()
+                                                        : juce::Random::getSystemRandom().nextInt64() & 0x7fffffffffff;
+        std::cout << "[ seed     ] ORVANE_TEST_SEED=" << value << std::endl;
+        return value;
+    }();
+    return seed;
+}

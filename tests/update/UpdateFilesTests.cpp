@@ -1,0 +1,258 @@
+#include "support/UpdateEnvironment.h"
+#include "update/JsonText.h"
+#include "update/Release.h"
+#include "update/UpdateFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+using updatetest::UpdateEnvironment;
+
+constexpr int twoMiB = 2 * 1024 * 1024;
+
+// A JSON object padded with spaces to exactly `size` bytes.
+std::string objectOfSize (size_t size)
+{
+    std::string text = R"({"skipped": {"orvane": "1.3.0"}})";
+    text.insert (text.size() - 1, size - text.size(), ' ');
+    return text;
+}
+
+struct ParseCase
+{
+    const char* name;
+    std::string bytes;
+    bool parses;
+    friend std::ostream& operator<< (std::ostream& os, const ParseCase& c) { return os << c.name; }
+};
+
+class JsonParsing : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P (JsonParsing, AcceptsOnlySafeWellFormedText)
+{
+    const auto& bytes = GetParam().bytes;
+    EXPECT_EQ (hxupdate::parseJson (bytes.data(), bytes.size()).isObject(), GetParam().parses);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, JsonParsing,
+    ::testing::Values (
+        ParseCase { "Object", R"({"a": [1, {"b": "c"}]})", true },
+        ParseCase { "ByteOrderMark", "\xef\xbb\xbf{\"a\": 1}", true },
+        ParseCase { "Utf8Text", "{\"a\": \"caf\xc3\xa9\"}", true },
+        ParseCase { "InvalidUtf8", "{\"a\": \"caf\xe9\"}", false },
+        ParseCase { "CutInsideSequence", "{\"a\": \"\xe2\x82", false },
+        ParseCase { "Html", "<html><body>Not found</body></html>", false }, ParseCase { "Empty", "", false },
+        ParseCase { "NestedWithinLimit", "{\"a\": " + std::string (200, '[') + std::string (200, ']') + "}", true },
+        ParseCase { "HostileNesting", "{\"a\": " + std::string (1000000, '['), false },
+        ParseCase { "BracketsInsideStrings", "{\"a\": \"" + std::string (1000, '[') + "\"}", true },
+        ParseCase { "NestingBehindSingleQuotedString", "{\"a\": ['\"', " + std::string (1000000, '[') + "]}", false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+struct ReadCase
+{
+    const char* name;
+    std::string contents;
+    bool readsSkipped;
+    friend std::ostream& operator<< (std::ostream& os, const ReadCase& c) { return os << c.name; }
+};
+
+class StateFileReading : public ::testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P (StateFileReading, UnusableFilesReadAsEmptyObject)
+{
+    UpdateEnvironment env;
+    const auto& contents = GetParam().contents;
+    env.file ("state.json").replaceWithData (contents.data(), contents.size());
+
+    const auto state = hxupdate::readState();
+
+    ASSERT_NE (state.getDynamicObject(), nullptr);
+    EXPECT_EQ (hxupdate::skippedVersion ("orvane") == "1.3.0", GetParam().readsSkipped);
+
+    if (! GetParam().readsSkipped)
+    {
+        EXPECT_EQ (state.getDynamicObject()->getProperties().size(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, StateFileReading,
+                          ::testing::Values (ReadCase { "Exactly2MiB", objectOfSize (twoMiB), true },
+                                             ReadCase { "Over2MiB", objectOfSize (twoMiB + 1), false },
+                                             ReadCase { "NotJson", "skipped = 1.3.0", false },
+                                             ReadCase { "Array", R"([{"skipped": {"orvane": "1.3.0"}}])", false },
+                                             ReadCase { "Empty", "", false }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (StateFileReading, MissingFileOrDirectoryReadsAsEmptyObject)
+{
+    UpdateEnvironment env;
+    EXPECT_EQ (hxupdate::readState().getDynamicObject()->getProperties().size(), 0);
+
+    env.file ("state.json").createDirectory();
+    EXPECT_EQ (hxupdate::readState().getDynamicObject()->getProperties().size(), 0);
+}
+
+TEST (FileWriting, ReplacesTheWholeFileAndLeavesNoTemporaryFiles)
+{
+    UpdateEnvironment env;
+    const auto target = env.file ("state.json");
+
+    auto big = juce::JSON::parse (R"({"skipped": {"a": "1", "b": "2", "c": "3"}, "enabled": false})");
+    ASSERT_TRUE (hxupdate::writeJsonObject (target, big));
+
+    auto small = juce::JSON::parse (R"({"enabled": true})");
+    ASSERT_TRUE (hxupdate::writeJsonObject (target, small));
+
+    // Nothing of the longer first version may survive behind the second.
+    EXPECT_EQ (juce::JSON::toString (env.readJson ("state.json"), true), juce::JSON::toString (small, true));
+    EXPECT_FALSE (target.loadFileAsString().containsChar ('\r'));
+    EXPECT_EQ (
+        env.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"),
+        1);
+    EXPECT_EQ (env.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
+
+TEST (FileWriting, SkippingKeepsEveryOtherKey)
+{
+    UpdateEnvironment env;
+    env.writeText ("state.json", R"({"enabled": true, "skipped": {"otherproduct": "4.0"}, "window": {"x": 3}})");
+
+    hxupdate::recordSkippedVersion ("orvane", "1.3.0");
+
+    const auto state = env.readJson ("state.json");
+    EXPECT_EQ (state["skipped"]["orvane"].toString(), "1.3.0");
+    EXPECT_EQ (state["skipped"]["otherproduct"].toString(), "4.0");
+    EXPECT_EQ ((int) state["window"]["x"], 3);
+    EXPECT_TRUE ((bool) state["enabled"]);
+}
+
+TEST (FileWriting, SkippingReplacesASkippedValueThatIsNoObject)
+{
+    UpdateEnvironment env;
+    env.writeText ("state.json", R"({"skipped": "1.0", "enabled": true})");
+
+    hxupdate::recordSkippedVersion ("orvane", "1.3.0");
+
+    const auto state = env.readJson ("state.json");
+    EXPECT_EQ (state["skipped"]["orvane"].toString(), "1.3.0");
+    EXPECT_TRUE ((bool) state["enabled"]);
+}
+
+TEST (FileWriting, FailedAttemptKeepsTheCachedFeed)
+{
+    UpdateEnvironment env;
+    env.writeFeedFile (updatetest::feed ("1.3.0"), 500, 500);
+
+    hxupdate::recordAttempt (900, {});
+
+    const auto file = env.readJson ("feed.json");
+    EXPECT_EQ ((juce::int64) file["attemptedAt"], 900);
+    EXPECT_EQ ((juce::int64) file["fetchedAt"], 500);
+    EXPECT_TRUE (hxupdate::isValidFeed (file["feed"]));
+    EXPECT_TRUE (updatetest::hasForeignKey (file));
+}
+
+struct FolderCase
+{
+    const char* name;
+    const char* variable;     // HALVEX_UPDATE_DIR, with HOME at a temporary folder
+    const char* expectedPath; // relative to that HOME
+    friend std::ostream& operator<< (std::ostream& os, const FolderCase& c) { return os << c.name; }
+};
+
+class UpdatesFolder : public ::testing::TestWithParam<FolderCase>
+{
+};
+
+TEST_P (UpdatesFolder, FollowsTheEnvironmentOnlyForAbsolutePaths)
+{
+    UpdateEnvironment env;
+    const auto home = env.folder().getChildFile ("home");
+    home.createDirectory();
+    const juce::String oldHome (std::getenv ("HOME"));
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    auto variable = juce::String (GetParam().variable).replace ("HOME", home.getFullPathName());
+    setenv ("HALVEX_UPDATE_DIR", variable.toRawUTF8(), 1);
+
+    const auto folder = hxupdate::updatesFolder();
+    setenv ("HOME", oldHome.toRawUTF8(), 1);
+
+    EXPECT_EQ (folder.getFullPathName(), home.getChildFile (GetParam().expectedPath).getFullPathName());
+    EXPECT_TRUE (folder.isDirectory());
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, UpdatesFolder,
+                          ::testing::Values (FolderCase { "HomeRelative", "~/halvex/updates", "halvex/updates" },
+                                             FolderCase { "Absolute", "HOME/abs", "abs" },
+                                             FolderCase { "AbsoluteWithBlanks", "  HOME/padded  ", "padded" },
+                                             FolderCase { "Relative", "relative/updates",
+                                                          ".config/Application Support/Halvex/Updates" },
+                                             FolderCase { "Empty", "", ".config/Application Support/Halvex/Updates" }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+TEST (FileLocking, TwoProcessesWritingAtOnceLoseNothing)
+{
+    UpdateEnvironment env;
+    env.writeFeedFile (updatetest::feed ("1.3.0"), 500);
+    constexpr int writesEach = 60;
+
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (
+        juce::StringArray { ORVANE_UPDATE_WRITER, env.folder().getFullPathName(), "child-", juce::String (writesEach) },
+        0));
+
+    for (int i = 0; i < writesEach; ++i)
+    {
+        hxupdate::recordSkippedVersion ("parent-" + juce::String (i), "2." + juce::String (i));
+        hxupdate::recordAttempt (5000 + i, updatetest::feed ("1.3." + juce::String (i)));
+    }
+
+    ASSERT_TRUE (other.waitForProcessToFinish (120000));
+    ASSERT_EQ (other.getExitCode(), 0u);
+
+    const auto skipped = env.readJson ("state.json")["skipped"];
+
+    for (int i = 0; i < writesEach; ++i)
+    {
+        EXPECT_EQ (skipped.getProperty ("parent-" + juce::String (i), {}).toString(), "2." + juce::String (i));
+        EXPECT_EQ (skipped.getProperty ("child-" + juce::String (i), {}).toString(), "1." + juce::String (i));
+    }
+
+    // The other process only records failed attempts: a torn read on either side would have
+    // dropped the cached feed or the foreign key.
+    const auto feedFile = env.readJson ("feed.json");
+    EXPECT_TRUE (hxupdate::isValidFeed (feedFile["feed"]));
+    EXPECT_EQ ((juce::int64) feedFile["fetchedAt"], 5000 + writesEach - 1);
+    EXPECT_TRUE (updatetest::hasForeignKey (feedFile));
+}
+
+TEST (FileLocking, ThreadsOfOneProcessAreSerialised)
+{
+    UpdateEnvironment env;
+    constexpr int writesEach = 60;
+
+    auto writer = [] (const juce::String& prefix)
+    {
+        for (int i = 0; i < writesEach; ++i)
+            hxupdate::recordSkippedVersion (prefix + juce::String (i), "1");
+    };
+
+    std::thread first (writer, "first-"), second (writer, "second-");
+    first.join();
+    second.join();
+
+    const auto skipped = env.readJson ("state.json")["skipped"];
+    ASSERT_NE (skipped.getDynamicObject(), nullptr);
+    EXPECT_EQ (skipped.getDynamicObject()->getProperties().size(), 2 * writesEach);
+}
+} // namespace
