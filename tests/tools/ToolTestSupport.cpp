@@ -85,11 +85,14 @@ AudioFile readAudio (const juce::File& file)
     return result;
 }
 
+namespace
+{
 juce::File toolPath()
 {
     const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORVANE_RENDER_PATH", {});
     return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (ORVANE_RENDER_PATH));
 }
+} // namespace
 
 RunResult runTool (const juce::StringArray& arguments)
 {
