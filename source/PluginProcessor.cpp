@@ -16,6 +16,9 @@ OrvaneProcessor::OrvaneProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , apvts (*this, nullptr, "Orvane", createLayout())
 {
+    // Some hosts ask for the latency before they prepare the plug-in; until they do, report what
+    // the common 44.1 kHz rate will need rather than nothing.
+    setLatencySamples ((int) tube.getLatencyInSamples() + LookaheadLimiter::lookaheadFor (44100.0));
 }
 
 OrvaneProcessor::~OrvaneProcessor() = default;

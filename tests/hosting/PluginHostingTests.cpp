@@ -25,6 +25,12 @@ std::vector<Format> formats()
     };
 }
 
+void pumpMessages()
+{
+    for (int i = 0; i < 50; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
 class HostedPlugin : public ::testing::TestWithParam<Format>
 {
 protected:
@@ -90,9 +96,10 @@ TEST_P (HostedPlugin, RunsAtEveryRateAndOddBlockSize)
             auto plugin = instantiate (rate, block);
             ASSERT_NE (plugin, nullptr);
             plugin->prepareToPlay (rate, block);
+            EXPECT_TRUE (processNoise (*plugin, 4096, block, 7)) << rate << " / " << block;
+            pumpMessages(); // a hosted plug-in's latency change arrives asynchronously
             const int lookahead = (int) (rate * 0.003);
             EXPECT_EQ (plugin->getLatencySamples(), 4 + (lookahead < 9 ? 8 : lookahead)) << rate;
-            EXPECT_TRUE (processNoise (*plugin, 4096, block, 7)) << rate << " / " << block;
             plugin->releaseResources();
         }
 }
@@ -117,8 +124,11 @@ TEST_P (HostedPlugin, AutomationAndStateRoundTrip)
     auto other = instantiate (48000.0, 256);
     ASSERT_NE (other, nullptr);
     other->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages();
+    // Host automation may land between a parameter's steps; a restored value sits on its grid,
+    // so the two agree to within half a step (0.05 dB of the 24 dB gain ranges at most).
     for (int i = 0; i < 12; ++i)
-        EXPECT_NEAR (other->getParameters()[i]->getValue(), parameters[i]->getValue(), 1.0e-4f)
+        EXPECT_NEAR (other->getParameters()[i]->getValue(), parameters[i]->getValue(), 0.0025f)
             << parameters[i]->getName (32);
 
     // Garbage from a host changes nothing.

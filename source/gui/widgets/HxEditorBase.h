@@ -1,0 +1,60 @@
+#pragma once
+
+#include "gui/theme/HxLookAndFeel.h"
+#include "gui/theme/RackPanel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// The base of a rack-style plug-in editor. It owns what no widget should own itself (the
+// look-and-feel, the faceplate every widget sits on, the tooltip window), calls tick() every 33 ms
+// for the editor's whole life, and magnifies the faceplate as a unit: the subclass lays its widgets
+// out once in design pixels inside `panel`, and a larger window only scales the panel (up to 1.5).
+//
+// A subclass builds its widgets, adds them to `panel`, and calls setDesignSize() as the last step of
+// its constructor. Its resized() calls HxEditorBase::resized() first, then places widgets in design
+// pixels.
+class HxEditorBase
+    : public juce::AudioProcessorEditor
+    , public juce::Timer
+{
+public:
+    static constexpr int tickIntervalMs = 33;
+    static constexpr float maxScale = 1.5f;
+
+    HxEditorBase (juce::AudioProcessor& processorToEdit, const juce::String& title, const juce::String& subtitle,
+                  const Hx::Finish& finish);
+    ~HxEditorBase() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    // Periodic refresh, on the message thread; the base does nothing.
+    virtual void tick() {}
+
+    void timerCallback() override;
+
+    // Fixes the faceplate's size in design pixels, makes the window resizable between that size and
+    // 1.5 times it in the same proportion, and opens it at the design size.
+    void setDesignSize (int width, int height);
+
+    // The magnification of the panel for a window `width` wide: the width ratio, kept within
+    // minScale and 1.5. The height follows through the fixed aspect ratio.
+    static float scaleFor (float width, int designWidth, float minScale) noexcept;
+
+    float getScale() const noexcept { return scale; }
+    int getDesignWidth() const noexcept { return designWidth; }
+    int getDesignHeight() const noexcept { return designHeight; }
+    RackPanel& getPanel() noexcept { return panel; }
+
+protected:
+    HxLookAndFeel lookAndFeel;
+    RackPanel panel;
+    juce::TooltipWindow tooltips { this };
+
+private:
+    int designWidth = 0, designHeight = 0; // 0: not set yet
+    float scale = 1.0f;
+    float minScale = 1.0f; // the window never gets smaller than the design size
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HxEditorBase)
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+// The rack widgets in one include: the editor base and the controls and displays a faceplate is
+// built from.
+#include "HxCaption.h"
+#include "HxChoiceRow.h"
+#include "HxEditorBase.h"
+#include "HxKnob.h"
+#include "HxLampButton.h"
+#include "HxToggle.h"
+#include "HxTube.h"
+#include "LedRow.h"
+#include "VuMeter.h"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "HxKnob.h"
+
+// The knob's drawing, step by step, from plain values (no component state).
+namespace KnobPainting
+{
+// Everything the body needs to draw itself.
+struct BodyLook
+{
+    HxKnob::Body body = HxKnob::Body::steel;
+    juce::Point<float> centre;
+    float radius = 0.0f;
+    float pointerAngle = 0.0f; // JUCE angle: 0 at twelve o'clock, clockwise
+    float enabled = 1.0f;      // 1, or 0.45 when disabled
+    juce::Colour cap;          // cap colour of the cap bodies
+    juce::Colour accent;       // the steel pointer's dot
+};
+
+// The point at `angle` (JUCE angles) and `distance` from `centre`.
+juce::Point<float> polar (juce::Point<float> centre, float angle, float distance) noexcept;
+
+// Tick lines and legends around the body.
+void paintScale (juce::Graphics& g, const HxKnob::Geometry& geometry, int tickCount, const juce::StringArray& legends,
+                 juce::Colour legendColour, juce::Colour titleColour, bool onLight);
+
+void paintBody (juce::Graphics& g, const BodyLook& look);
+
+void paintHalo (juce::Graphics& g, juce::Point<float> centre, float radius, float hover, bool onLight);
+
+// The value bubble over the upper part of the scale.
+void paintReadout (juce::Graphics& g, const juce::String& text, juce::Point<float> centre, float radius,
+                   int componentWidth);
+} // namespace KnobPainting
