@@ -84,7 +84,8 @@ void BM_RenderChain (benchmark::State& state)
     }
     state.counters["x_realtime"] = realtimeRate (audioSeconds);
 }
-BENCHMARK (BM_RenderChain)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
+// Timed in CPU time, as BM_WholeChain is and as the report's factor is.
+BENCHMARK (BM_RenderChain)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 void BM_RenderFile (benchmark::State& state)
 {
@@ -122,5 +123,6 @@ void BM_RenderFile (benchmark::State& state)
     state.counters["job_x_realtime"] = realtimeRate ((double) state.iterations() * renderSeconds);
     folder.deleteRecursively();
 }
+// Timed in wall-clock time: the job's metering runs on threads of its own.
 BENCHMARK (BM_RenderFile)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace
