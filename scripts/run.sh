@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 "$here/scripts/setup.sh"
-"$here/scripts/build.sh" dev Orvane_Standalone Orvane_VST3 Orvane_LV2
+"$here/scripts/build.sh" dev Orvane_Standalone Orvane_VST3 Orvane_LV2 orvane-render
 
 app="$here/build/dev/Orvane_artefacts/Release/Standalone/Orvane"
 echo "Starting $app"

@@ -1,0 +1,112 @@
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using render::Command;
+using render::Options;
+using render::SampleFormatChoice;
+
+struct ParseCase
+{
+    const char* name;
+    const char* commandLine;
+    std::function<bool (const Options&)> holds;
+};
+
+std::ostream& operator<< (std::ostream& os, const ParseCase& c)
+{
+    return os << c.commandLine;
+}
+
+class WellFormedCommandLines : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P (WellFormedCommandLines, AreReadAsMeant)
+{
+    const auto parsed = render::parseCommandLine (juce::StringArray::fromTokens (GetParam().commandLine, false));
+    ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
+    EXPECT_TRUE (GetParam().holds (parsed.options));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CommandLine, WellFormedCommandLines,
+    ::testing::Values (
+        ParseCase { "OneFileWithDefaults", "in.wav -o out.wav",
+                    [] (const Options& o)
+                    {
+                        return o.command == Command::render && o.inputs == juce::StringArray { "in.wav" } &&
+                               o.output == "out.wav" && o.blockSize == 512 && o.jobs == 1 && ! o.singlePass &&
+                               ! o.force && ! o.quiet && o.sampleFormat == SampleFormatChoice::sameAsInput;
+                    } },
+        ParseCase { "SeveralInputsBeforeAndAfterOutput", "a.wav -o out b.flac c.aiff",
+                    [] (const Options& o) {
+                        return o.inputs == juce::StringArray { "a.wav", "b.flac", "c.aiff" };
+                    } },
+        ParseCase { "AssignmentsKeepTheirOrderWithModeFoldedIn",
+                    "in.wav -o o.wav --set drive=5 --mode club --set=orv=1 --set mode=5",
+                    [] (const Options& o)
+                    {
+                        return o.assignments.size() == 4 && o.assignments[0].id == "drive" &&
+                               o.assignments[0].value == "5" && o.assignments[1].id == "mode" &&
+                               o.assignments[1].value == "club" && o.assignments[2].id == "orv" &&
+                               o.assignments[3].value == "5";
+                    } },
+        ParseCase { "ValuesInlineOrSeparate", "in.wav --output=o.wav --block=37 -j 3 --bits 32f --report r.json",
+                    [] (const Options& o)
+                    {
+                        return o.output == "o.wav" && o.blockSize == 37 && o.jobs == 3 &&
+                               o.sampleFormat == SampleFormatChoice::float32 && o.reportFile == "r.json";
+                    } },
+        ParseCase { "JobsGluedToTheFlag", "in.wav -o o.wav -j2 --bits 16",
+                    [] (const Options& o) { return o.jobs == 2 && o.sampleFormat == SampleFormatChoice::int16; } },
+        ParseCase { "Switches", "in.wav -o o.wav --single-pass --force --quiet --state s.bin",
+                    [] (const Options& o) { return o.singlePass && o.force && o.quiet && o.stateFile == "s.bin"; } },
+        ParseCase { "DoubleDashEndsOptions", "-o o.wav -- -strange.wav",
+                    [] (const Options& o) { return o.inputs == juce::StringArray { "-strange.wav" }; } },
+        ParseCase { "HelpNeedsNoFiles", "--help", [] (const Options& o) { return o.command == Command::help; } },
+        ParseCase { "HelpWinsOverVersion", "--version -h",
+                    [] (const Options& o) { return o.command == Command::help; } },
+        ParseCase { "ListParamsNeedsNoFiles", "--list-params",
+                    [] (const Options& o) { return o.command == Command::listParameters; } }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+struct BadCase
+{
+    const char* name;
+    const char* commandLine;
+    const char* errorContains;
+};
+
+std::ostream& operator<< (std::ostream& os, const BadCase& c)
+{
+    return os << c.commandLine;
+}
+
+class MalformedCommandLines : public ::testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P (MalformedCommandLines, AreRefusedWithTheReason)
+{
+    const auto parsed = render::parseCommandLine (juce::StringArray::fromTokens (GetParam().commandLine, false));
+    EXPECT_TRUE (parsed.error.contains (GetParam().errorContains)) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CommandLine, MalformedCommandLines,
+    ::testing::Values (BadCase { "NoInput", "-o out.wav", "no input" }, BadCase { "NoOutput", "in.wav", "no output" },
+                       BadCase { "OutputTwice", "in.wav -o a.wav -o b.wav", "only once" },
+                       BadCase { "UnknownOption", "in.wav -o o.wav --loud", "unknown option '--loud'" },
+                       BadCase { "MissingValue", "in.wav -o", "-o needs a value" },
+                       BadCase { "AssignmentWithoutEquals", "in.wav -o o.wav --set drive", "ID=VALUE" },
+                       BadCase { "AssignmentWithoutId", "in.wav -o o.wav --set =3", "ID=VALUE" },
+                       BadCase { "BlockZero", "in.wav -o o.wav --block 0", "--block takes" },
+                       BadCase { "BlockNotANumber", "in.wav -o o.wav --block 5k", "--block takes" },
+                       BadCase { "BlockHuge", "in.wav -o o.wav --block 99999999", "--block takes" },
+                       BadCase { "JobsZero", "in.wav -o o.wav -j 0", "-j takes" },
+                       BadCase { "BitsUnknown", "in.wav -o o.wav --bits 32", "--bits takes" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+} // namespace

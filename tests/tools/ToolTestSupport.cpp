@@ -1,0 +1,129 @@
+#include "ToolTestSupport.h"
+
+#include "PluginProcessor.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace tooltest
+{
+ScratchFolder::ScratchFolder()
+    : root (
+          juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-render-test", {}))
+{
+    root.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    root.deleteRecursively();
+}
+
+juce::StringArray ScratchFolder::snapshot() const
+{
+    juce::StringArray entries;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories))
+    {
+        const auto file = entry.getFile();
+        auto description = file.getRelativePathFrom (root);
+        if (file.existsAsFile())
+        {
+            juce::MemoryBlock bytes;
+            file.loadFileAsData (bytes);
+            description << " " << bytes.getSize() << " "
+                        << juce::String::toHexString (bytes.toBase64Encoding().hashCode64());
+        }
+        entries.add (description);
+    }
+    entries.sort (false);
+    return entries;
+}
+
+namespace
+{
+std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file)
+{
+    const auto ext = file.getFileExtension().toLowerCase();
+    if (ext == ".flac")
+        return std::make_unique<juce::FlacAudioFormat>();
+    if (ext == ".aif" || ext == ".aiff")
+        return std::make_unique<juce::AiffAudioFormat>();
+    return std::make_unique<juce::WavAudioFormat>();
+}
+} // namespace
+
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
+{
+    auto format = formatFor (file);
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk()) << file.getFullPathName();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, (unsigned) audio.getNumChannels(), bits, {}, 0));
+    ASSERT_NE (writer, nullptr) << file.getFullPathName();
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+}
+
+AudioFile readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager manager;
+    manager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    AudioFile result;
+    if (reader == nullptr)
+    {
+        ADD_FAILURE() << "cannot read " << file.getFullPathName();
+        return result;
+    }
+    result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&result.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    result.sampleRate = reader->sampleRate;
+    result.bits = (int) reader->bitsPerSample;
+    result.isFloat = reader->usesFloatingPointData;
+    result.formatName = reader->getFormatName();
+    return result;
+}
+
+namespace
+{
+juce::File toolPath()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORVANE_RENDER_PATH", {});
+    return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (ORVANE_RENDER_PATH));
+}
+} // namespace
+
+RunResult runTool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { toolPath().getFullPathName() };
+    command.addArray (arguments);
+
+    RunResult result;
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    {
+        ADD_FAILURE() << "cannot start " << command[0];
+        return result;
+    }
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+juce::var readJson (const juce::File& file)
+{
+    return juce::JSON::parse (file.loadFileAsString());
+}
+
+juce::MemoryBlock savedState (const std::vector<std::pair<juce::String, float>>& plainValues)
+{
+    OrvaneProcessor processor;
+    for (const auto& [id, value] : plainValues)
+        harness::setParameter (processor, id, value);
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+} // namespace tooltest

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Fixtures for testing orvane-render: scratch folders, audio files written and read back with
+// JUCE, and the built program run as a child process.
+namespace tooltest
+{
+// A fresh folder under the system's temporary folder, removed with its contents.
+class ScratchFolder
+{
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+
+    juce::File operator/ (const juce::String& name) const { return root.getChildFile (name); }
+    juce::String path (const juce::String& name) const { return root.getChildFile (name).getFullPathName(); }
+
+    // Every entry, hidden ones included, sorted: its name, and for a file its size and a hash of
+    // its bytes, so that a comparison also catches a file that was rewritten.
+    juce::StringArray snapshot() const;
+
+    const juce::File root;
+};
+
+struct AudioFile
+{
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+    juce::String formatName;
+};
+
+// WAV, AIFF or FLAC by the file's extension; 32 bits means float (WAV only).
+void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits);
+AudioFile readAudio (const juce::File& file);
+
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output; // standard output and standard error together
+    juce::String firstLine() const { return output.upToFirstOccurrenceOf ("\n", false, false); }
+};
+
+// Runs the built orvane-render with these arguments and waits for it.
+RunResult runTool (const juce::StringArray& arguments);
+
+juce::var readJson (const juce::File& file);
+
+// A saved state block as the plug-in writes it, from a fresh processor with these plain values set.
+juce::MemoryBlock savedState (const std::vector<std::pair<juce::String, float>>& plainValues);
+} // namespace tooltest

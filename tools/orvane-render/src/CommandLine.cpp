@@ -1,0 +1,226 @@
+#include "CommandLine.h"
+
+#include "TextValues.h"
+
+namespace render
+{
+namespace
+{
+// Splits "--name=value" so that both "--block 256" and "--block=256" work.
+struct Token
+{
+    juce::String name;
+    juce::String inlineValue;
+    bool hasInlineValue = false;
+};
+
+Token splitToken (const juce::String& argument)
+{
+    if (argument.startsWith ("--") && argument.containsChar ('='))
+        return { argument.upToFirstOccurrenceOf ("=", false, false), argument.fromFirstOccurrenceOf ("=", false, false),
+                 true };
+    return { argument, {}, false };
+}
+
+class ArgumentReader
+{
+public:
+    explicit ArgumentReader (const juce::StringArray& a)
+        : arguments (a)
+    {
+    }
+
+    bool atEnd() const { return index >= arguments.size(); }
+    juce::String next() { return arguments[index++]; }
+
+    // The value of an option: its "=value" part, or the following argument.
+    bool value (const Token& token, juce::String& result, juce::String& error)
+    {
+        if (token.hasInlineValue)
+        {
+            result = token.inlineValue;
+            return true;
+        }
+        if (atEnd())
+        {
+            error = "option " + token.name + " needs a value";
+            return false;
+        }
+        result = next();
+        return true;
+    }
+
+private:
+    const juce::StringArray& arguments;
+    int index = 0;
+};
+
+bool readCount (const juce::String& option, const juce::String& text, int minimum, int maximum, int& result,
+                juce::String& error)
+{
+    const auto n = parseInteger (text);
+    if (! n || *n < minimum || *n > maximum)
+    {
+        error = option + " takes a whole number from " + juce::String (minimum) + " to " + juce::String (maximum) +
+                ", not '" + text + "'";
+        return false;
+    }
+    result = *n;
+    return true;
+}
+
+bool readSampleFormat (const juce::String& text, SampleFormatChoice& result, juce::String& error)
+{
+    if (text == "16")
+        result = SampleFormatChoice::int16;
+    else if (text == "24")
+        result = SampleFormatChoice::int24;
+    else if (text.equalsIgnoreCase ("32f"))
+        result = SampleFormatChoice::float32;
+    else
+    {
+        error = "--bits takes 16, 24 or 32f, not '" + text + "'";
+        return false;
+    }
+    return true;
+}
+
+bool readAssignment (const juce::String& text, std::vector<Assignment>& assignments, juce::String& error)
+{
+    const auto id = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    if (! text.containsChar ('=') || id.isEmpty())
+    {
+        error = "--set takes ID=VALUE, not '" + text + "'";
+        return false;
+    }
+    assignments.push_back ({ id, text.fromFirstOccurrenceOf ("=", false, false).trim() });
+    return true;
+}
+
+// Reads one option; returns false with `error` set when it is malformed.
+bool readOption (const Token& token, ArgumentReader& reader, Options& o, juce::String& error)
+{
+    const auto& name = token.name;
+    juce::String v;
+
+    if (name == "-h" || name == "--help")
+        o.command = Command::help;
+    else if (name == "-V" || name == "--version")
+        o.command = o.command == Command::help ? Command::help : Command::version;
+    else if (name == "--list-params")
+        o.command = o.command == Command::render ? Command::listParameters : o.command;
+    else if (name == "--single-pass")
+        o.singlePass = true;
+    else if (name == "-f" || name == "--force")
+        o.force = true;
+    else if (name == "-q" || name == "--quiet")
+        o.quiet = true;
+    else if (name == "-o" || name == "--output")
+    {
+        if (! reader.value (token, v, error))
+            return false;
+        if (o.output.isNotEmpty())
+        {
+            error = "give -o only once";
+            return false;
+        }
+        o.output = v;
+    }
+    else if (name == "--set")
+        return reader.value (token, v, error) && readAssignment (v, o.assignments, error);
+    else if (name == "--mode")
+    {
+        if (! reader.value (token, v, error))
+            return false;
+        o.assignments.push_back ({ "mode", v });
+    }
+    else if (name == "--state")
+        return reader.value (token, o.stateFile, error);
+    else if (name == "--report")
+        return reader.value (token, o.reportFile, error);
+    else if (name == "--bits")
+        return reader.value (token, v, error) && readSampleFormat (v, o.sampleFormat, error);
+    else if (name == "--block")
+        return reader.value (token, v, error) && readCount ("--block", v, 1, maxBlockSize, o.blockSize, error);
+    else if (name == "-j" || name == "--jobs")
+        return reader.value (token, v, error) && readCount ("-j", v, 1, maxJobs, o.jobs, error);
+    else if (name.startsWith ("-j") && name.length() > 2)
+        return readCount ("-j", name.substring (2), 1, maxJobs, o.jobs, error);
+    else
+    {
+        error = "unknown option '" + name + "'";
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
+{
+    ParsedCommandLine parsed;
+    auto& o = parsed.options;
+    ArgumentReader reader (arguments);
+    bool optionsEnded = false;
+
+    while (! reader.atEnd())
+    {
+        const auto argument = reader.next();
+        if (optionsEnded || ! argument.startsWithChar ('-') || argument == "-")
+        {
+            o.inputs.add (argument);
+            continue;
+        }
+        if (argument == "--")
+        {
+            optionsEnded = true;
+            continue;
+        }
+        if (! readOption (splitToken (argument), reader, o, parsed.error))
+            return parsed;
+    }
+
+    if (o.command != Command::render)
+        return parsed;
+    if (o.inputs.isEmpty())
+        parsed.error = "no input file given";
+    else if (o.output.isEmpty())
+        parsed.error = "no output given (-o FILE, or -o FOLDER for several inputs)";
+    return parsed;
+}
+
+juce::String usageText()
+{
+    return R"(Usage: orvane-render [options] INPUT... -o OUTPUT
+
+Masters audio files offline with Orvane's processor: what it renders is what the
+plug-in plays. One input renders to the output file; several inputs render into
+the output folder under their own names. WAV, AIFF and FLAC, mono or stereo, at
+the file's own sample rate. The output has the input's length and is aligned
+with it sample for sample.
+
+Options:
+  -o, --output PATH    output file, or folder for several inputs
+  --set ID=VALUE       set a parameter in its own units (repeatable), e.g.
+                       --set drive=5 --set orv=on --set mode=streaming
+  --mode NAME          master target: cd, instagram, radio, vinyl, club, streaming
+  --state FILE         start from a state block saved by the plug-in
+                       (--mode and --set apply on top, in the order given)
+  --list-params        list parameter IDs, ranges and defaults
+  --bits 16|24|32f     output samples (default: the input's); TPDF dither when
+                       reducing to whole numbers
+  --block N            block size in samples (default 512)
+  --single-pass        render as a live host would; by default, with Orv AI and
+                       Auto Listen on, a listening pass over the whole file comes
+                       first, so its result applies from the first sample
+  -j, --jobs N         render N files in parallel (default 1)
+  --report FILE.json   write loudness, peaks, analysis and timing per file
+  -f, --force          replace existing output files
+  -q, --quiet          no progress bar and no per-file summary
+  -h, --help           show this help
+  -V, --version        show the version
+
+Exit status: 0 when every file rendered, 1 when a file failed, 2 for a bad
+command line, parameter or state file, 130 when interrupted.
+)";
+}
+} // namespace render

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace render
+{
+// One "--set ID=VALUE" or "--mode NAME"; they are applied in command-line order, after --state.
+struct Assignment
+{
+    juce::String id;
+    juce::String value;
+};
+
+enum class SampleFormatChoice
+{
+    sameAsInput,
+    int16,
+    int24,
+    float32
+};
+
+enum class Command
+{
+    render,
+    help,
+    version,
+    listParameters
+};
+
+struct Options
+{
+    Command command = Command::render;
+    juce::StringArray inputs;
+    juce::String output;
+    std::vector<Assignment> assignments;
+    juce::String stateFile;
+    juce::String reportFile;
+    SampleFormatChoice sampleFormat = SampleFormatChoice::sameAsInput;
+    int blockSize = 512;
+    int jobs = 1;
+    bool singlePass = false;
+    bool force = false;
+    bool quiet = false;
+};
+
+inline constexpr int maxBlockSize = 1 << 20;
+inline constexpr int maxJobs = 64;
+
+struct ParsedCommandLine
+{
+    Options options;
+    juce::String error; // empty when the command line is well formed
+};
+
+// Reads the arguments after the program name. Checks only their form; whether files exist,
+// parameters are known and values in range is checked later, against the real files and processor.
+ParsedCommandLine parseCommandLine (const juce::StringArray& arguments);
+
+juce::String usageText();
+} // namespace render

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "AudioFiles.h"
+#include "Dither.h"
+
+namespace render
+{
+// Writes one rendered file. The samples go to a hidden temporary file next to the destination,
+// which is checked and moved into place only by commit(): a failure, an interruption or an early
+// return leaves no partial file behind (the destructor removes the temporary file).
+class OutputFile
+{
+public:
+    OutputFile() = default;
+    ~OutputFile();
+
+    juce::Result open (const juce::File& destination, juce::AudioFormat& format, double sampleRate, int numChannels,
+                       SampleFormat sampleFormat);
+
+    // Stores frames [startFrame, startFrame + numFrames) of `source`: whole-number formats are
+    // rounded with TPDF dither and clipped at full scale. `stored` receives the values exactly as the
+    // file holds them, for measuring what was delivered. Refuses NaN and infinite samples: a float
+    // file would carry them to the listener, a whole-number one would hide them as silence.
+    juce::Result write (const juce::AudioBuffer<float>& source, int startFrame, int numFrames,
+                        juce::AudioBuffer<float>& stored);
+
+    // Finishes the file, reads its header back to check it, and moves it onto the destination.
+    juce::Result commit (bool overwrite);
+
+    OutputFile (const OutputFile&) = delete;
+    OutputFile& operator= (const OutputFile&) = delete;
+
+private:
+    juce::File destination;
+    std::unique_ptr<juce::TemporaryFile> temporary;
+    juce::AudioFormat* format = nullptr;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    SampleFormat sampleFormat;
+    double sampleRate = 0.0;
+    int channels = 0;
+    juce::int64 framesWritten = 0;
+    std::vector<TpdfDither> dithers;
+    std::vector<std::vector<int>> codes;
+};
+} // namespace render

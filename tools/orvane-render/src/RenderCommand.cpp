@@ -1,0 +1,190 @@
+#include "RenderCommand.h"
+
+#include "FileCommit.h"
+#include "JobPlanner.h"
+#include "JsonText.h"
+#include "ParameterSettings.h"
+#include "Progress.h"
+#include "Report.h"
+#include "StateFile.h"
+
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+namespace render
+{
+namespace
+{
+constexpr auto programName = "orvane-render";
+
+void printError (const juce::String& message)
+{
+    std::fprintf (stderr, "%s: error: %s\n", programName, message.toRawUTF8());
+}
+
+// Reads and checks the state file and the assignments on a processor of their own, so that a bad
+// setting stops the command before any file is opened for writing.
+juce::Result prepareSetup (const Options& options, const juce::File& workingFolder, ParameterSetup& setup, int& passes)
+{
+    OrvaneProcessor probe;
+    if (options.stateFile.isNotEmpty())
+    {
+        const auto file = workingFolder.getChildFile (options.stateFile);
+        if (const auto r = readStateFile (file, setup.state); r.failed())
+            return r;
+        if (const auto r = checkStateBlock (setup.state, probe); r.failed())
+            return juce::Result::fail (fileError (file, r.getErrorMessage()));
+    }
+    setup.assignments = options.assignments;
+    if (const auto r = setup.applyTo (probe); r.failed())
+        return r;
+    passes = passesFor (probe, options.singlePass);
+    return juce::Result::ok();
+}
+
+juce::Result checkReportDestination (const Options& options, const juce::File& report)
+{
+    if (options.reportFile.isEmpty())
+        return juce::Result::ok();
+    if (report.isDirectory())
+        return juce::Result::fail (fileError (report, "is a folder"));
+    if (! report.getParentDirectory().isDirectory())
+        return juce::Result::fail (fileError (report.getParentDirectory(), "no such folder"));
+    if (report.exists() && ! options.force)
+        return juce::Result::fail (fileError (report, "already exists (use --force to replace it)"));
+    return juce::Result::ok();
+}
+
+// Runs the jobs on up to `threads` worker threads, each job with a processor of its own.
+std::vector<RenderOutcome> runJobs (const JobPlan& plan, const RenderSettings& settings, int threads,
+                                    Progress& progress, bool quiet, const std::atomic<bool>& cancelled)
+{
+    std::vector<RenderOutcome> outcomes (plan.jobs.size());
+    std::atomic<size_t> nextJob { 0 };
+
+    auto worker = [&]
+    {
+        for (auto i = nextJob++; i < plan.jobs.size() && ! cancelled.load(); i = nextJob++)
+        {
+            outcomes[i] = renderFile (plan.jobs[i], settings, &progress.frameCounter(), &cancelled);
+            progress.fileFinished();
+            if (outcomes[i].status.failed())
+            {
+                if (! cancelled.load())
+                    progress.print (juce::String (programName) + ": error: " + outcomes[i].status.getErrorMessage(),
+                                    true);
+            }
+            else if (! quiet)
+                progress.print (summaryLine (outcomes[i]));
+        }
+    };
+
+    std::vector<std::thread> pool;
+    for (int t = 1; t < juce::jmin (threads, (int) plan.jobs.size()); ++t)
+        pool.emplace_back (worker);
+    worker();
+    for (auto& thread : pool)
+        thread.join();
+
+    for (size_t i = 0; i < outcomes.size(); ++i)
+        if (outcomes[i].passes == 0 && outcomes[i].status.wasOk())
+        {
+            outcomes[i].input.file = plan.jobs[i].input;
+            outcomes[i].output.file = plan.jobs[i].output;
+            outcomes[i].status = juce::Result::fail ("interrupted");
+        }
+    return outcomes;
+}
+} // namespace
+
+int runRenderCommand (const juce::StringArray& arguments, const juce::File& workingFolder,
+                      const std::atomic<bool>& cancelled)
+{
+    const auto parsed = parseCommandLine (arguments);
+    if (parsed.error.isNotEmpty())
+    {
+        printError (parsed.error);
+        std::fprintf (stderr, "Try '%s --help'.\n", programName);
+        return exitBadCommandLine;
+    }
+    const auto& options = parsed.options;
+
+    switch (options.command)
+    {
+        case Command::help:
+            std::fputs (usageText().toRawUTF8(), stdout);
+            return exitSuccess;
+        case Command::version:
+            std::printf ("%s %s\n", programName, ORVANE_VERSION_STRING);
+            return exitSuccess;
+        case Command::listParameters:
+        {
+            OrvaneProcessor probe;
+            std::fputs (describeParameters (probe).toRawUTF8(), stdout);
+            return exitSuccess;
+        }
+        case Command::render:
+            break;
+    }
+
+    RenderSettings settings;
+    settings.blockSize = options.blockSize;
+    settings.singlePass = options.singlePass;
+    settings.overwrite = options.force;
+    int passes = 1;
+    if (const auto r = prepareSetup (options, workingFolder, settings.setup, passes); r.failed())
+    {
+        printError (r.getErrorMessage());
+        return exitBadCommandLine;
+    }
+
+    JobPlan plan;
+    const auto report = workingFolder.getChildFile (options.reportFile);
+    auto checked = planJobs (options, workingFolder, plan);
+    if (checked.wasOk())
+        checked = checkReportDestination (options, report);
+    if (checked.failed())
+    {
+        printError (checked.getErrorMessage());
+        return exitFileFailed;
+    }
+    if (plan.folderToCreate != juce::File() && ! plan.folderToCreate.createDirectory())
+    {
+        printError (fileError (plan.folderToCreate, "cannot create the folder"));
+        return exitFileFailed;
+    }
+
+    juce::int64 totalFrames = 0;
+    for (const auto& info : plan.inputs)
+        totalFrames += info.frames * passes;
+
+    std::vector<RenderOutcome> outcomes;
+    {
+        Progress progress (! options.quiet && isatty (fileno (stderr)), totalFrames, (int) plan.jobs.size());
+        outcomes = runJobs (plan, settings, options.jobs, progress, options.quiet, cancelled);
+    }
+
+    if (cancelled.load())
+    {
+        printError ("interrupted; unfinished files removed");
+        return exitInterrupted;
+    }
+
+    int status = exitSuccess;
+    for (const auto& outcome : outcomes)
+        if (outcome.status.failed())
+            status = exitFileFailed;
+
+    if (options.reportFile.isNotEmpty())
+    {
+        const auto json = toJsonText (reportJson (outcomes, options.blockSize));
+        if (const auto r = writeTextFile (report, json + "\n", options.force); r.failed())
+        {
+            printError (r.getErrorMessage());
+            status = exitFileFailed;
+        }
+    }
+    return status;
+}
+} // namespace render

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "RenderJob.h"
+
+namespace render
+{
+// The --report document: one entry per file with its input and output measurements, the latency,
+// the passes, the analysis results, the glue compressor's largest reduction and the timing.
+// Levels are rounded to 0.01 dB; a level with nothing to measure (silence) is null.
+juce::var reportJson (const std::vector<RenderOutcome>& outcomes, int blockSize);
+
+// One line per rendered file, for the terminal.
+juce::String summaryLine (const RenderOutcome& outcome);
+} // namespace render
