@@ -86,7 +86,9 @@ void RemasterAnalysis::measureInput (juce::dsp::AudioBlock<const float> block) n
 
         hfEnv = follow (hfEnv, std::abs (hfDetector.processSample (mid)), hfRelease);
         levelEnv = follow (levelEnv, std::abs (mid), levelRelease);
-        ++analysedSamples;
+        // The settling time counts audible samples only: after silence (a stopped transport, a
+        // gap between songs) a soft start must not pass for a quiet passage at once.
+        analysedSamples = levelEnv > 0.00018f ? analysedSamples + 1 : 0;
 
         // A quiet passage: more than 18 dB under the loudest section, yet not silence.
         if (loudnessKnown && analysedSamples > settled && levelEnv > 0.00018f && hfEnv > 0.00001f &&

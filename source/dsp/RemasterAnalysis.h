@@ -73,7 +73,7 @@ private:
     int kCount = 0;
     int kBlock = 1;
     LoudnessHistogram histogram;
-    std::int64_t analysedSamples = 0; // 64-bit: an int would wrap after half a day
+    std::int64_t analysedSamples = 0; // audible samples in a row; 64-bit, an int would wrap in half a day
     double quietHfSum = 0.0, quietHfMax = 0.0;
     std::int64_t quietCount = 0;
     float levelEnv = 0.0f;

@@ -171,4 +171,15 @@ TEST_F (AnalysisWindows, HissIsMeasuredInQuietPassagesOnlyAfterAQuarterSecond)
     feed (quiet);
     EXPECT_LT (analysis.getHissFloor(), 0.999f);
 }
+
+TEST_F (AnalysisWindows, SilenceDoesNotCountTowardsTheQuarterSecond)
+{
+    ASSERT_TRUE (feed (pinkNoise ((int) fs * 3, 1.0f, 1)).has_value());
+    analysis.prepare (fs, true);
+    juce::AudioBuffer<float> silence (2, (int) fs);
+    silence.clear();
+    feed (silence); // a stopped transport
+    feed (signals::noise (2, (int) (0.2 * fs), 0.002f, 3));
+    EXPECT_GE (analysis.getHissFloor(), 0.999f) << "a soft start after silence is not yet a quiet passage";
+}
 } // namespace

@@ -100,12 +100,10 @@ TEST (OrvAiRender, TwoPassStreamingReachesItsLoudnessAimFromTheFirstSecond)
     }
 }
 
-// The rendering pass should play the listening pass's result from its first sample to its last.
-// Disabled: the analysis counts the priming silence towards its 250 ms settling time, so a song
-// that starts softly after it (this mix starts from zero) is heard as a quiet passage in the
-// rendering pass, and from its first re-evaluation on de-hiss is applied to hiss-free material.
-// Enable once the settling time counts only audible input.
-TEST (OrvAiRender, DISABLED_RenderingPassKeepsTheListeningPassResultForASoftStart)
+// The rendering pass plays the listening pass's result from its first sample to its last. The
+// priming silence before it must not count towards the analysis' settling time: this mix starts
+// softly from zero, and would otherwise be heard as a quiet passage full of "hiss".
+TEST (OrvAiRender, RenderingPassKeepsTheListeningPassResultForASoftStart)
 {
     constexpr double rate = 44100.0;
     const auto mix = quietDynamicMix (rate, 12.0);

@@ -5,13 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <vector>
+
 namespace tooltest
 {
+// mkdtemp: ctest runs tests in parallel processes, and a name merely not taken yet when one
+// process looks can be taken by another before it creates the folder.
 ScratchFolder::ScratchFolder()
-    : root (
-          juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvane-render-test", {}))
 {
-    root.createDirectory();
+    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("orvane-render-test-XXXXXX")
+                             .getFullPathName()
+                             .toStdString();
+    std::vector<char> path (pattern.begin(), pattern.end());
+    path.push_back (0);
+    if (::mkdtemp (path.data()) != nullptr)
+        root = juce::File (juce::String (path.data()));
+    else
+        ADD_FAILURE() << "cannot create a scratch folder";
 }
 
 ScratchFolder::~ScratchFolder()

@@ -20,7 +20,7 @@ public:
     // its bytes, so that a comparison also catches a file that was rewritten.
     juce::StringArray snapshot() const;
 
-    const juce::File root;
+    juce::File root;
 };
 
 struct AudioFile
