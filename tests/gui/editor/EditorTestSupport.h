@@ -10,9 +10,35 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace EditorTest
 {
+// Sets an environment variable for the lifetime of the object, then puts back what was there.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* nameToSet, const juce::String& value)
+        : name (nameToSet)
+    {
+        if (const auto* old = std::getenv (name))
+            previous = juce::String (old);
+        setenv (name, value.toRawUTF8(), 1);
+    }
+
+    ~ScopedEnvironment()
+    {
+        if (previous.has_value())
+            setenv (name, previous->toRawUTF8(), 1);
+        else
+            unsetenv (name);
+    }
+
+private:
+    const char* name;
+    std::optional<juce::String> previous;
+};
+
 // Every editor builds an update pill, whose service reads and writes the update files and may
 // fetch the feed. Here the files live in a fresh temporary folder, the feed address is one nothing
 // answers, and the clock stands still; all of it is undone on destruction.
@@ -26,16 +52,16 @@ public:
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getChildFile ("orvane-editor-" + juce::Uuid().toDashedString());
         folder.createDirectory();
-        setenv ("HALVEX_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("HALVEX_UPDATE_FEED", "http://127.0.0.1:9/updates.json", 1);
+        directory.emplace ("HALVEX_UPDATE_DIR", folder.getFullPathName());
+        feed.emplace ("HALVEX_UPDATE_FEED", "http://127.0.0.1:9/updates.json");
         hxupdate::pinClock (now);
     }
 
     ~UpdateSandbox()
     {
         hxupdate::pinClock (0);
-        unsetenv ("HALVEX_UPDATE_FEED");
-        unsetenv ("HALVEX_UPDATE_DIR");
+        feed.reset();
+        directory.reset();
         folder.deleteRecursively();
     }
 
@@ -53,6 +79,9 @@ public:
     void offerNothing() const { offer ("1.0.0"); }
 
     juce::File folder;
+
+private:
+    std::optional<ScopedEnvironment> directory, feed;
 };
 
 // Delivers every message already posted to this (the message) thread.
