@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs everything Orvane needs on a fresh Debian 12 machine: the toolchain, Debian's JUCE,
 # the system codecs JUCE links against, the test and benchmark libraries, the sanitizer and
-# fuzzing runtimes, Xvfb for windowed tests, and the npm packages that carry our typefaces.
+# fuzzing runtimes, Xvfb for windowed tests (with xwd and netpbm for their screenshots), and the
+# npm packages that carry our typefaces.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
@@ -16,7 +17,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev libebur128-dev
     clang-14 libclang-rt-14-dev clang-format-14 clang-22 libclang-rt-22-dev
-    xvfb xauth x11-utils xdotool
+    xvfb xauth x11-utils xdotool x11-apps netpbm
     python3 python3-fonttools python3-brotli
 )
 

@@ -3,6 +3,7 @@
 #include "engine/GainStages.h"
 #include "engine/InputGuard.h"
 #include "engine/StateCodec.h"
+#include "gui/editor/PluginEditor.h"
 
 namespace
 {
@@ -70,7 +71,7 @@ void OrvaneProcessor::releaseResources() {}
 
 juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new OrvaneEditor (*this);
 }
 
 bool OrvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

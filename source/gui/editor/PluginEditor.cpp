@@ -1,0 +1,234 @@
+#include "PluginEditor.h"
+
+#include "ConsoleColours.h"
+#include "EditorLayout.h"
+#include "StatusLine.h"
+#include "gui/theme/Fonts.h"
+
+namespace
+{
+const juce::String productId { "orvane" };
+
+juce::RangedAudioParameter& parameter (OrvaneProcessor& processor, const char* id)
+{
+    auto* p = processor.apvts.getParameter (id);
+    jassert (p != nullptr); // every ID the editor binds is in the layout
+    return *p;
+}
+
+juce::StringArray modeCaptions()
+{
+    juce::StringArray captions;
+    for (const auto& mode : kModes)
+        captions.add (juce::String (mode.label).toUpperCase());
+    return captions;
+}
+} // namespace
+
+Hx::Finish OrvaneEditor::faceplateFinish()
+{
+    Hx::Finish finish;
+    finish.plate = juce::Colour (0xff1f1f21);
+    finish.plateLow = juce::Colour (0xff121213);
+    finish.ear = juce::Colour (0xff0a0a0b);
+    finish.earLegend = juce::Colour (0xff77777a);
+    finish.altPlate = Hx::darkRecess;
+    finish.legend = juce::Colour (0xffdedbd3);
+    finish.legendDim = juce::Colour (0xff8d8a84);
+    finish.titleInk = juce::Colour (0xfff1d08a);
+    finish.accent = ConsoleColours::amberLamp;
+    finish.grain = 0.05f;
+    finish.brushed = true;
+    finish.wood = false;
+    finish.useAlt = false;
+    finish.altLegend = juce::Colour (0xffdedbd3);
+    return finish;
+}
+
+hxupdate::Style OrvaneEditor::pillStyle()
+{
+    hxupdate::Style style;
+    style.pillFill = ConsoleColours::tubeGlow;
+    style.pillText = juce::Colours::white;
+    style.cardFill = ConsoleColours::darkPanel;
+    style.text = ConsoleColours::cream;
+    style.dimText = ConsoleColours::dimCream;
+    style.accent = ConsoleColours::tubeGlow;
+    style.font = Fonts::engraved (11.0f);
+    style.cornerRadius = 3.0f;
+    return style;
+}
+
+OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
+    : HxEditorBase (p, "Orvane", juce::CharPointer_UTF8 ("TUBE COMPONENT MASTER ENGINE \xc2\xb7 MODEL OR-1"),
+                    faceplateFinish())
+    , processor (p)
+    , driveParameter (p.apvts.getParameter (ParameterIds::drive))
+    , modeRow (parameter (p, ParameterIds::mode), modeCaptions(), ConsoleColours::amberLamp, 52)
+    , limiterToggle (parameter (p, ParameterIds::limiter), "LIMITER", "LIMITER")
+    , inputKnob (parameter (p, ParameterIds::input), "INPUT", HxKnob::Body::capDark, {})
+    , driveKnob (parameter (p, ParameterIds::drive), "DRIVE", HxKnob::Body::capDark, {})
+    , warmthKnob (parameter (p, ParameterIds::warmth), "WARMTH", HxKnob::Body::capDark, {})
+    , biasKnob (parameter (p, ParameterIds::bias), "BIAS", HxKnob::Body::capDark, {})
+    , mixKnob (parameter (p, ParameterIds::mix), "MIX", HxKnob::Body::capDark, {})
+    , outputKnob (parameter (p, ParameterIds::output), "OUTPUT", HxKnob::Body::capDark, {})
+    , dehissKnob (parameter (p, ParameterIds::dehiss), "DE-HISS", HxKnob::Body::steel2, {})
+    , reviveKnob (parameter (p, ParameterIds::revive), "REVIVE", HxKnob::Body::steel2, {})
+    , glueCaption ("GLUE COMPRESSION")
+    , tubeCaption (juce::CharPointer_UTF8 ("12AX7  \xc2\xb7  4X OVERSAMPLED"))
+    , orvToggle (parameter (p, ParameterIds::orv), "ORV AI REMASTER", "ORV AI REMASTER")
+    , orvAutoToggle (parameter (p, ParameterIds::orvAuto), "AUTO LISTEN", "AUTO LISTEN")
+    , relistenButton ("RE-LISTEN")
+{
+    // The panel does not watch its members: a new brand needs a fresh picture.
+    panel.brand = "HALVEX";
+    panel.cache = {};
+    panel.repaint();
+
+    // Later children lie on top.
+    for (auto* widget : std::initializer_list<juce::Component*> {
+             &inputMeter, &outputMeter,   &modeRow,        &limiterToggle, &inputKnob,   &driveKnob,  &warmthKnob,
+             &biasKnob,   &mixKnob,       &outputKnob,     &tube,          &tubeCaption, &glueLeds,   &glueCaption,
+             &orvToggle,  &orvAutoToggle, &relistenButton, &dehissKnob,    &reviveKnob,  &statusLabel })
+        panel.addAndMakeVisible (widget);
+
+    inputKnob.setCap (Hx::Cap::grey);
+    driveKnob.setCap (Hx::Cap::red);
+    warmthKnob.setCap (Hx::Cap::orange);
+    biasKnob.setCap (Hx::Cap::yellow);
+    mixKnob.setCap (Hx::Cap::grey);
+    outputKnob.setCap (Hx::Cap::blue);
+
+    inputMeter.setCaption ("INPUT");
+    inputMeter.setFaceLabel ("VU");
+    outputMeter.setCaption ("OUTPUT");
+    outputMeter.setFaceLabel ("VU");
+
+    limiterToggle.lamp = ConsoleColours::redLamp;
+    orvToggle.lamp = ConsoleColours::amberLamp;
+    orvAutoToggle.lamp = ConsoleColours::greenLamp;
+    glueLeds.count = 24;
+    glueLeds.range = 12.0f;
+    for (auto* widget :
+         std::initializer_list<juce::Component*> { &limiterToggle, &orvToggle, &orvAutoToggle, &glueLeds })
+        widget->repaint();
+
+    relistenButton.onClick = [this] { processor.restartListening(); };
+    relistenButton.setTooltip ("Start listening again from here (after an edit, or on a new song).");
+    modeRow.setTooltip ("Target: the loudness and tone each master mode aims for.");
+
+    statusLabel.setFont (Fonts::engraved (12.0f));
+    statusLabel.setColour (juce::Label::textColourId, ConsoleColours::statusText);
+    statusLabel.setJustificationType (juce::Justification::centredLeft);
+    statusLabel.setMinimumHorizontalScale (0.8f);
+    statusLabel.setEditable (false, false, false);
+
+    // The pill shows and hides itself; its first refresh happens before the layout exists, so the
+    // visibility callback goes in afterwards.
+    auto pill = std::make_unique<hxupdate::UpdatePill> (productId, ORVANE_VERSION_STRING, pillStyle());
+    pill->refresh();
+    updatePill = std::move (pill);
+    updatePill->onVisibilityChange = [this] { resized(); };
+    panel.addChildComponent (*updatePill);
+
+    setDesignSize (EditorLayout::designWidth, EditorLayout::designHeight);
+}
+
+OrvaneEditor::~OrvaneEditor()
+{
+    // The pill goes before every widget, taking an open details panel with it.
+    updatePill.reset();
+}
+
+void OrvaneEditor::resized()
+{
+    HxEditorBase::resized();
+
+    // Until the design size is set (during construction) the panel has no size to lay out.
+    if (getDesignWidth() <= 0 || getDesignHeight() <= 0)
+        return;
+
+    const auto width = panel.getWidth(), height = panel.getHeight();
+    const auto wood = panel.finish.wood;
+
+    if (updatePill != nullptr)
+        updatePill->setBounds (EditorLayout::pillBounds (width, height, wood, updatePill->getPreferredWidth()));
+
+    const auto f = EditorLayout::layoutFor (width, height, wood);
+
+    // Rebuilding the background is the expensive part of a layout: only for sections that changed.
+    if (! EditorLayout::holdsSections (panel.sections, f.sections))
+    {
+        panel.sections.clearQuick();
+        for (const auto& section : f.sections)
+            panel.sections.add (section);
+        panel.cache = {};
+        panel.repaint();
+    }
+
+    inputMeter.setBounds (f.inputMeter);
+    outputMeter.setBounds (f.outputMeter);
+
+    // The row keeps its button rectangles itself; a changed width or gap needs them rebuilt even when
+    // its bounds stay the same.
+    modeRow.maxButtonWidth = EditorLayout::modeButtonMaxWidth;
+    modeRow.gap = EditorLayout::modeButtonGap;
+    modeRow.setBounds (f.modeRow);
+    modeRow.resized();
+
+    limiterToggle.setBounds (f.limiterToggle);
+    glueLeds.setBounds (f.glueLeds);
+    glueCaption.setBounds (f.glueCaption);
+
+    const auto knobs = getToneKnobs();
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i]->placeIn (f.toneKnobCells[i], EditorLayout::toneKnobDiameter);
+
+    tube.setBounds (f.tube);
+    tubeCaption.setBounds (f.tubeCaption);
+
+    orvToggle.setBounds (f.orvToggle);
+    orvAutoToggle.setBounds (f.orvAutoToggle);
+    relistenButton.setBounds (f.relistenButton);
+    dehissKnob.placeIn (f.dehissCell, EditorLayout::restorationKnobDiameter);
+    reviveKnob.placeIn (f.reviveCell, EditorLayout::restorationKnobDiameter);
+    statusLabel.setBounds (f.statusLabel);
+}
+
+float OrvaneEditor::driveNormalised() const
+{
+    return driveParameter != nullptr ? driveParameter->getValue() : 0.5f;
+}
+
+void OrvaneEditor::tick()
+{
+    const auto outputPeak = processor.outputPeak.load();
+    inputMeter.setDb (StatusLine::meterReadingDb (processor.inputPeak.load()));
+    outputMeter.setDb (StatusLine::meterReadingDb (outputPeak));
+
+    tube.glow = StatusLine::tubeGlow (driveNormalised(), outputPeak);
+    glueLeds.setLevel (processor.glueReductionDb.load());
+
+    StatusLine::Analysis analysis;
+    analysis.listenState = processor.listenState.load();
+    analysis.crestDb = processor.crestDb.load();
+    analysis.hissDb = processor.hissDb.load();
+    analysis.autoDehiss = processor.autoDehiss.load();
+    analysis.autoRevive = processor.autoRevive.load();
+    analysis.autoDrive = processor.autoDrive.load();
+    analysis.autoWarmth = processor.autoWarmth.load();
+
+    const auto orv = orvToggle.isOn();
+    const auto autoListen = orvAutoToggle.isOn();
+
+    // setEnabled does nothing (and repaints nothing) when the state is unchanged.
+    const auto usable = StatusLine::availability (orv, autoListen, analysis.listenState);
+    for (auto* control : std::initializer_list<juce::Component*> { &orvAutoToggle, &relistenButton, &statusLabel })
+        control->setEnabled (usable.orvControls);
+    dehissKnob.setEnabled (usable.restorationKnobs);
+    reviveKnob.setEnabled (usable.restorationKnobs);
+
+    // An unchanged status costs nothing: the label is not touched at all.
+    if (const auto text = StatusLine::text (orv, autoListen, analysis); text != statusLabel.getText())
+        statusLabel.setText (text, juce::dontSendNotification);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What the editor's refresh makes of the processor's published values: the needle readings, the
+// tube glow, which Orv AI controls the user may touch, and the status line. Pure functions, so the
+// rules can be checked without an editor.
+namespace StatusLine
+{
+// The analysis values as published by the processor, loaded once per tick.
+struct Analysis
+{
+    int listenState = 0; // 0 off, 1 listening, 2 remastered; anything else reads as ready
+    float crestDb = 0.0f;
+    float hissDb = 0.0f;
+    float autoDehiss = 0.0f;
+    float autoRevive = 0.0f;
+    float autoDrive = 0.0f;
+    float autoWarmth = 0.0f;
+};
+
+struct Availability
+{
+    bool orvControls = false;      // auto listen, RE-LISTEN and the status line
+    bool restorationKnobs = false; // DE-HISS and REVIVE
+};
+
+// With Orv AI off nothing of its section is usable; with it on, the restoration knobs are the
+// user's unless the analysis has set them itself (auto listen on and the song remastered).
+Availability availability (bool orv, bool autoListen, int listenState) noexcept;
+
+// The status read-out; the remastered text has two lines.
+juce::String text (bool orv, bool autoListen, const Analysis& analysis);
+
+// A linear peak as a VU reading in dB: 0 dBFS reads +3, anything at or below 0.00001 reads -60.
+float meterReadingDb (float peak) noexcept;
+
+// The tube's glow from the drive setting (normalised) and the output peak, within 0...1.
+float tubeGlow (float driveNormalised, float outputPeak) noexcept;
+} // namespace StatusLine

@@ -1,0 +1,201 @@
+#include "EditorTestSupport.h"
+
+#include "gui/editor/EditorLayout.h"
+
+namespace
+{
+using Rect = juce::Rectangle<int>;
+
+// The faceplate at its design size, as users see it.
+struct Placement
+{
+    const char* item;
+    Rect expected;
+    Rect (*fromLayout) (const EditorLayout::Faceplate&);
+    juce::Component& (*fromEditor) (OrvaneEditor&);
+};
+
+const Placement placements[] = {
+    { "inputMeter",
+      { 56, 80, 192, 114 },
+      [] (auto& f) { return f.inputMeter; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getInputMeter(); } },
+    { "outputMeter",
+      { 260, 80, 192, 114 },
+      [] (auto& f) { return f.outputMeter; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getOutputMeter(); } },
+    { "modeRow",
+      { 490, 91, 490, 32 },
+      [] (auto& f) { return f.modeRow; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getModeRow(); } },
+    { "limiterToggle",
+      { 490, 142, 120, 30 },
+      [] (auto& f) { return f.limiterToggle; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getLimiterToggle(); } },
+    { "glueLeds",
+      { 630, 143, 350, 12 },
+      [] (auto& f) { return f.glueLeds; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getGlueLeds(); } },
+    { "glueCaption",
+      { 630, 155, 350, 16 },
+      [] (auto& f) { return f.glueCaption; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getGlueCaption(); } },
+    { "tube",
+      { 836, 236, 150, 88 },
+      [] (auto& f) { return f.tube; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getTube(); } },
+    { "tubeCaption",
+      { 836, 326, 150, 18 },
+      [] (auto& f) { return f.tubeCaption; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getTubeCaption(); } },
+    { "orvToggle",
+      { 56, 393, 170, 28 },
+      [] (auto& f) { return f.orvToggle; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getOrvToggle(); } },
+    { "orvAutoToggle",
+      { 56, 429, 100, 28 },
+      [] (auto& f) { return f.orvAutoToggle; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getOrvAutoToggle(); } },
+    { "relistenButton",
+      { 162, 429, 84, 28 },
+      [] (auto& f) { return f.relistenButton; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getRelistenButton(); } },
+    { "statusLabel",
+      { 466, 386, 518, 78 },
+      [] (auto& f) { return f.statusLabel; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getStatusLabel(); } },
+};
+
+struct KnobCell
+{
+    const char* item;
+    Rect cell;
+    int diameter;
+    HxKnob& (*knob) (OrvaneEditor&);
+};
+
+const KnobCell knobCells[] = {
+    { "inputKnob", { 54, 234, 130, 110 }, 56, [] (OrvaneEditor& e) -> HxKnob& { return *e.getToneKnobs()[0]; } },
+    { "driveKnob", { 184, 234, 130, 110 }, 56, [] (OrvaneEditor& e) -> HxKnob& { return *e.getToneKnobs()[1]; } },
+    { "warmthKnob", { 314, 234, 130, 110 }, 56, [] (OrvaneEditor& e) -> HxKnob& { return *e.getToneKnobs()[2]; } },
+    { "biasKnob", { 444, 234, 130, 110 }, 56, [] (OrvaneEditor& e) -> HxKnob& { return *e.getToneKnobs()[3]; } },
+    { "mixKnob", { 574, 234, 130, 110 }, 56, [] (OrvaneEditor& e) -> HxKnob& { return *e.getToneKnobs()[4]; } },
+    { "outputKnob", { 704, 234, 130, 110 }, 56, [] (OrvaneEditor& e) -> HxKnob& { return *e.getToneKnobs()[5]; } },
+    { "dehissKnob", { 254, 386, 100, 78 }, 36, [] (OrvaneEditor& e) -> HxKnob& { return e.getDehissKnob(); } },
+    { "reviveKnob", { 354, 386, 100, 78 }, 36, [] (OrvaneEditor& e) -> HxKnob& { return e.getReviveKnob(); } },
+};
+
+const std::pair<const char*, Rect> sectionTable[] = {
+    { "Metering", { 44, 56, 420, 150 } },
+    { "Target", { 474, 56, 522, 150 } },
+    { "Tube stage", { 44, 216, 952, 138 } },
+    { "Orv AI", { 44, 364, 952, 112 } },
+};
+
+// Where placeIn puts a knob of `diameter` centred in `cell`.
+Rect knobBoundsIn (Rect cell, int diameter)
+{
+    const auto g = HxKnob::geometryFor (diameter, true);
+    return { cell.getX() + cell.getWidth() / 2 - g.width / 2, cell.getY() + cell.getHeight() / 2 - g.height / 2,
+             g.width, g.height };
+}
+
+void expectDesignLayout (OrvaneEditor& editor)
+{
+    auto& panel = editor.getPanel();
+    EXPECT_EQ (panel.getBounds(), Rect (0, 0, 1040, 490)) << "the panel keeps its design size";
+
+    ASSERT_EQ (panel.sections.size(), 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (panel.sections[i].heading, sectionTable[i].first);
+        EXPECT_EQ (panel.sections[i].area, sectionTable[i].second) << sectionTable[i].first;
+        EXPECT_TRUE (panel.sections[i].screws) << sectionTable[i].first;
+    }
+
+    for (const auto& p : placements)
+        EXPECT_EQ (p.fromEditor (editor).getBounds(), p.expected) << p.item;
+
+    for (const auto& k : knobCells)
+    {
+        auto& knob = k.knob (editor);
+        EXPECT_EQ (knob.getDiameter(), k.diameter) << k.item;
+        EXPECT_EQ (knob.getBounds(), knobBoundsIn (k.cell, k.diameter)) << k.item;
+    }
+
+    // Six buttons of 75 pixels, 8 apart, filling the row.
+    const auto& buttons = editor.getModeRow().getButtons();
+    ASSERT_EQ (buttons.size(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (buttons[i], Rect (i * 83, 0, 75, 32)) << "mode button " << i;
+}
+
+TEST (EditorLayout, GivesTheDesignRectanglesAtTheDesignSize)
+{
+    const auto f = EditorLayout::layoutFor (1040, 490, false);
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (f.sections[i].heading, sectionTable[i].first);
+        EXPECT_EQ (f.sections[i].area, sectionTable[i].second) << sectionTable[i].first;
+    }
+    for (const auto& p : placements)
+        EXPECT_EQ (p.fromLayout (f), p.expected) << p.item;
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ (f.toneKnobCells[i], knobCells[i].cell) << knobCells[i].item;
+    EXPECT_EQ (f.dehissCell, knobCells[6].cell);
+    EXPECT_EQ (f.reviveCell, knobCells[7].cell);
+}
+
+using EditorGeometry = EditorTest::EditorFixture;
+
+TEST_F (EditorGeometry, EveryControlSitsAtItsDesignPlace)
+{
+    expectDesignLayout (*editor);
+}
+
+TEST_F (EditorGeometry, ALargerWindowOnlyMagnifies)
+{
+    // Draw once, so the faceplate's picture is cached, then enlarge the window.
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    ASSERT_TRUE (editor->getPanel().cache.isValid());
+
+    for (const auto& [w, h, scale] : { std::tuple { 1300, 613, 1.25f }, std::tuple { 1560, 735, 1.5f } })
+    {
+        SCOPED_TRACE (w);
+        editor->setSize (w, h);
+        EXPECT_FLOAT_EQ (editor->getScale(), scale);
+        expectDesignLayout (*editor);
+        EXPECT_TRUE (editor->getPanel().cache.isValid()) << "unchanged sections keep the cached background";
+    }
+}
+
+TEST_F (EditorGeometry, ReplacesChangedSectionsAndRedrawsTheBackground)
+{
+    editor->createComponentSnapshot (editor->getLocalBounds());
+    auto& panel = editor->getPanel();
+    panel.sections.getReference (2).heading = "Something else";
+
+    editor->resized();
+    EXPECT_FALSE (panel.cache.isValid());
+    ASSERT_EQ (panel.sections.size(), 4);
+    EXPECT_EQ (panel.sections[2].heading, "Tube stage");
+}
+
+TEST_F (EditorGeometry, OpensAtTheDesignSizeAndResizesOnlyWithinItsLimits)
+{
+    EXPECT_EQ (editor->getBounds(), Rect (0, 0, 1040, 490));
+    auto* limits = editor->getConstrainer();
+    ASSERT_NE (limits, nullptr);
+    EXPECT_EQ (Rect (limits->getMinimumWidth(), limits->getMinimumHeight(), limits->getMaximumWidth(),
+                     limits->getMaximumHeight()),
+               Rect (1040, 490, 1560, 735));
+    EXPECT_NEAR (limits->getFixedAspectRatio(), 1040.0 / 490.0, 1e-9);
+
+    // What a user's drag of the corner would ask for is held to the limits and the proportion.
+    Rect asked (0, 0, 2400, 500);
+    limits->checkBounds (asked, editor->getBounds(), juce::Rectangle<int> (0, 0, 4000, 4000), false, false, true, true);
+    EXPECT_EQ (asked.getWidth(), 1560);
+    EXPECT_NEAR (asked.getHeight(), 735, 1);
+}
+} // namespace

@@ -1,0 +1,280 @@
+// Renders the Orvane editor into PNG files without a display:
+//
+//     orvane-editor-snapshot [OUTPUT-FOLDER [STATE...]]        (default folder: ./editor-snapshots)
+//
+// For each state it writes <state>@1x.png (1040 x 490) and <state>@1.5x.png (1560 x 735), the window
+// enlarged as a user would. States (all by default):
+//
+//   defaults            a fresh processor, nothing playing
+//   listening           Orv AI on, a song playing, the analysis still listening
+//   remastered-auto     Orv AI on with auto listen: the analysis has heard a window and set the controls
+//   remastered-manual   the same with auto listen off: DE-HISS and REVIVE are the user's
+//   signal              Orv AI off, a loud song playing: needles, glue LEDs and tube glow
+//   update              a newer release on offer: the update pill in the top band
+//   update-details      the same with the release's details panel open
+//
+// The processor is driven with a synthetic song (kick, bass, chords, hats and a little hiss) through
+// processBlock, and the editor's tick() runs as its timer would. The update checker works in a
+// temporary folder against an address nothing answers, so the user's files and the network are
+// never touched.
+
+#include "PluginProcessor.h"
+#include "gui/editor/PluginEditor.h"
+#include "update/Clock.h"
+#include "update/UpdateFiles.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 512;
+
+// A few seconds of something song-like, loud enough for the analysis to accept its windows.
+class SyntheticSong
+{
+public:
+    void render (juce::AudioBuffer<float>& buffer)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
+        {
+            const auto t = (double) n / sampleRate;
+            const auto beat = std::fmod (t, 0.5);
+            const auto kick = std::exp (-beat * 18.0) * std::sin (juce::MathConstants<double>::twoPi *
+                                                                  (48.0 + 90.0 * std::exp (-beat * 40.0)) * beat);
+            const auto bass = 0.35 * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t);
+            double chord = 0.0;
+            for (const auto f : { 220.0, 277.18, 329.63, 440.0 })
+                chord += 0.08 * std::sin (juce::MathConstants<double>::twoPi * f * t);
+            const auto hat = std::fmod (t + 0.25, 0.5) < 0.03 ? 0.25 * (random.nextDouble() * 2.0 - 1.0) : 0.0;
+            const auto hiss = 0.004 * (random.nextDouble() * 2.0 - 1.0);
+
+            // The last 0.6 s of every 4 s drop to a soft pad over the hiss: the quiet passage the
+            // analysis measures the hiss in.
+            const auto full = std::fmod (t, 4.0) < 3.4 ? 1.0 : 0.0;
+            const auto pad = full > 0.0 ? chord : 0.1 * chord;
+            const auto left = 0.55 * (full * (0.8 * kick + bass + hat) + pad) + hiss;
+            const auto right = 0.55 * (full * (0.8 * kick + bass + hat) + 0.9 * pad) + hiss;
+            buffer.setSample (0, i, (float) left);
+            buffer.setSample (1, i, (float) right);
+        }
+    }
+
+private:
+    juce::int64 n = 0;
+    juce::Random random { 20250301 };
+};
+
+void play (OrvaneProcessor& processor, double seconds)
+{
+    SyntheticSong song;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    const auto blocks = (int) std::ceil (seconds * sampleRate / blockSize);
+    for (int b = 0; b < blocks; ++b)
+    {
+        song.render (buffer);
+        processor.processBlock (buffer, midi);
+    }
+}
+
+void set (OrvaneProcessor& processor, const char* id, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+}
+
+// Runs a widget's own animation until it rests (or for `limit` steps when it never does).
+void settle (juce::Timer& widget, int limit = 200)
+{
+    for (int i = 0; i < limit && widget.isTimerRunning(); ++i)
+        widget.timerCallback();
+}
+
+// The editor as its timers would leave it after a moment of this state.
+void refresh (OrvaneEditor& editor)
+{
+    for (int i = 0; i < 3; ++i)
+        editor.tick();
+
+    settle (editor.getInputMeter());
+    settle (editor.getOutputMeter());
+    for (int i = 0; i < 60; ++i)
+        editor.getTube().timerCallback();
+    for (auto* knob : editor.getToneKnobs())
+        settle (*knob);
+    settle (editor.getDehissKnob());
+    settle (editor.getReviveKnob());
+}
+
+struct State
+{
+    const char* description;
+    std::function<void (OrvaneProcessor&)> prepare;
+    bool showDetails = false;
+};
+
+const std::map<juce::String, State>& states()
+{
+    static const std::map<juce::String, State> all {
+        { "defaults", { "a fresh processor, nothing playing", [] (OrvaneProcessor&) {} } },
+        { "listening",
+          { "Orv AI on, listening",
+            [] (OrvaneProcessor& p)
+            {
+                set (p, "orv", 1.0f);
+                play (p, 1.0);
+            } } },
+        { "remastered-auto",
+          { "Orv AI on with auto listen, remastered",
+            [] (OrvaneProcessor& p)
+            {
+                set (p, "mode", 2.0f);
+                set (p, "orv", 1.0f);
+                set (p, "orvauto", 1.0f);
+                play (p, 9.5);
+            } } },
+        { "remastered-manual",
+          { "Orv AI on, auto listen off, remastered",
+            [] (OrvaneProcessor& p)
+            {
+                set (p, "orv", 1.0f);
+                set (p, "orvauto", 0.0f);
+                set (p, "dehiss", 30.0f);
+                set (p, "revive", 65.0f);
+                play (p, 9.5);
+            } } },
+        { "signal",
+          { "Orv AI off, a loud song playing",
+            [] (OrvaneProcessor& p)
+            {
+                set (p, "mode", 4.0f);
+                set (p, "input", 6.0f);
+                set (p, "drive", 6.5f);
+                play (p, 2.0);
+            } } },
+        { "update", { "a newer release on offer", [] (OrvaneProcessor&) {} } },
+        { "update-details", { "the release's details open", [] (OrvaneProcessor&) {}, true } },
+    };
+    return all;
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat png;
+    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        std::cerr << "cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    std::cout << file.getFullPathName() << " (" << image.getWidth() << " x " << image.getHeight() << ")\n";
+    return true;
+}
+
+// Points the update checker at a private folder and a dead address; with `offer` its copy of the
+// feed, fetched just now, holds a newer release.
+class UpdateSandbox
+{
+public:
+    explicit UpdateSandbox (bool offer)
+    {
+        folder = juce::File::createTempFile ("orvane-editor-snapshot");
+        folder.createDirectory();
+        setenv ("HALVEX_UPDATE_DIR", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("HALVEX_UPDATE_FEED", "http://127.0.0.1:9/updates.json", 1);
+        hxupdate::pinClock (now);
+
+        if (offer)
+            hxupdate::recordAttempt (now, juce::JSON::parse (R"({ "schema": 1, "products": { "orvane": {
+                "name": "Orvane", "date": "2025-03-01",
+                "notes": ["Smoother needle ballistics", "Lower CPU use at 96 kHz", "Fixed a rare click on RE-LISTEN"],
+                "mac": { "version": "1.3.0", "url": "https://halvex.audio/downloads/Orvane-1.3.0.dmg" } } } })"));
+    }
+
+    ~UpdateSandbox()
+    {
+        hxupdate::pinClock (0);
+        unsetenv ("HALVEX_UPDATE_FEED");
+        unsetenv ("HALVEX_UPDATE_DIR");
+        folder.deleteRecursively();
+    }
+
+private:
+    static constexpr juce::int64 now = 1'740'000'000'000;
+    juce::File folder;
+};
+
+bool render (const juce::String& name, const State& state, const juce::File& folder)
+{
+    UpdateSandbox sandbox (name.startsWith ("update"));
+
+    OrvaneProcessor processor;
+    processor.prepareToPlay (sampleRate, blockSize);
+    state.prepare (processor);
+
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
+    auto* editor = dynamic_cast<OrvaneEditor*> (created.get());
+    if (editor == nullptr)
+    {
+        std::cerr << "the processor did not create an OrvaneEditor\n";
+        return false;
+    }
+
+    refresh (*editor);
+    if (state.showDetails && editor->getUpdatePill() != nullptr)
+        editor->getUpdatePill()->showDetails();
+
+    bool ok = true;
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        editor->setSize (juce::roundToInt (1040.0f * scale), juce::roundToInt (490.0f * scale));
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        ok = ok && writePng (image, folder.getChildFile (name + (scale > 1.0f ? "@1.5x.png" : "@1x.png")));
+    }
+
+    std::cout << "  " << name << ": " << state.description << "; listen state " << processor.listenState.load() << "\n";
+    processor.editorBeingDeleted (created.get());
+    return ok;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "editor-snapshots");
+    if (! folder.createDirectory())
+    {
+        std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+        return 1;
+    }
+
+    juce::StringArray wanted;
+    for (int i = 2; i < argc; ++i)
+        wanted.add (argv[i]);
+
+    if (wanted.isEmpty())
+        for (const auto& [name, state] : states())
+            wanted.add (name);
+
+    for (const auto& name : wanted)
+    {
+        const auto found = states().find (name);
+        if (found == states().end())
+        {
+            std::cerr << "unknown state " << name << "; known:";
+            for (const auto& [known, state] : states())
+                std::cerr << " " << known;
+            std::cerr << "\n";
+            return 2;
+        }
+        if (! render (name, found->second, folder))
+            return 1;
+    }
+    return 0;
+}
