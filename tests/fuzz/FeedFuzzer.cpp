@@ -1,3 +1,4 @@
+#include "engine/StateCodec.h"
 #include "update/Addresses.h"
 #include "update/JsonText.h"
 #include "update/Release.h"
@@ -35,11 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     // The same bytes as two version strings, split at the first zero byte or in the middle.
+    // Versions only ever come out of a parsed (so valid UTF-8) document; a juce::String built
+    // from malformed UTF-8 is itself unsafe to read, so such inputs end here.
     const auto* text = reinterpret_cast<const char*> (data);
     const auto split = std::find (text, text + size, '\0');
     const auto middle = split != text + size ? split : text + size / 2;
-    const auto first = juce::String::fromUTF8 (text, (int) (middle - text));
     const auto secondStart = middle != text + size && *middle == '\0' ? middle + 1 : middle;
+    if (! StateCodec::isWellFormedUtf8 (text, (size_t) (middle - text)) ||
+        ! StateCodec::isWellFormedUtf8 (secondStart, (size_t) (text + size - secondStart)))
+        return 0;
+    const auto first = juce::String::fromUTF8 (text, (int) (middle - text));
     const auto second = juce::String::fromUTF8 (secondStart, (int) (text + size - secondStart));
     checkVersions (first, second);
 
