@@ -1,64 +1,87 @@
 #include "StateCodec.h"
 
+#include "common/Utf8.h"
+
+#include <string_view>
+
 namespace StateCodec
 {
+// A small scanner of tags, quotes, comments and CDATA: enough to follow the element depth the
+// way the parser will, so that neither self-closing elements nor markup characters inside
+// attribute values or comments can fool it.
 bool nestingWithinLimit (const char* text, size_t length) noexcept
 {
+    auto startsWith = [text, length] (size_t at, const char* prefix)
+    {
+        for (size_t k = 0; prefix[k] != 0; ++k)
+            if (at + k >= length || text[at + k] != prefix[k])
+                return false;
+        return true;
+    };
+    auto skipPast = [text, length] (size_t at, const char* terminator)
+    {
+        const std::string_view rest (text + at, length - at);
+        const auto found = rest.find (terminator);
+        return found == std::string_view::npos ? length : at + found + std::char_traits<char>::length (terminator);
+    };
+
     int depth = 0;
-    for (size_t i = 0; i + 1 < length; ++i)
+    for (size_t i = 0; i < length;)
     {
         if (text[i] != '<')
+        {
+            ++i;
             continue;
-        const char next = text[i + 1];
-        if (next == '/')
+        }
+        if (startsWith (i, "<!--"))
+        {
+            i = skipPast (i + 4, "-->");
+            continue;
+        }
+        if (startsWith (i, "<![CDATA["))
+        {
+            i = skipPast (i + 9, "]]>");
+            continue;
+        }
+
+        const bool closing = startsWith (i, "</");
+        const bool declaration = startsWith (i, "<?") || startsWith (i, "<!");
+        if (closing)
             --depth;
-        else if (next != '?' && next != '!' && ++depth > maximumDepth)
+        else if (! declaration && ++depth > maximumDepth)
             return false;
+
+        // To the end of the tag, stepping over quoted attribute values.
+        char quote = 0, lastSignificant = 0;
+        for (++i; i < length; ++i)
+        {
+            const char c = text[i];
+            if (quote != 0)
+            {
+                if (c == quote)
+                    quote = 0;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                if (lastSignificant == '/' && ! closing && ! declaration)
+                    --depth; // a self-closing element
+                ++i;
+                break;
+            }
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                lastSignificant = c;
+        }
     }
     return true;
 }
 
 bool isWellFormedUtf8 (const char* text, size_t length) noexcept
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
-    for (size_t i = 0; i < length;)
-    {
-        const unsigned char lead = bytes[i];
-        if (lead == 0)
-            return false;
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        int extra = 0;
-        unsigned char low = 0x80, high = 0xbf; // allowed range of the first continuation byte
-        if (lead >= 0xc2 && lead <= 0xdf)
-            extra = 1;
-        else if (lead >= 0xe0 && lead <= 0xef)
-        {
-            extra = 2;
-            low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong forms
-            high = lead == 0xed ? 0x9f : 0xbf; // no surrogates
-        }
-        else if (lead >= 0xf0 && lead <= 0xf4)
-        {
-            extra = 3;
-            low = lead == 0xf0 ? 0x90 : 0x80;
-            high = lead == 0xf4 ? 0x8f : 0xbf; // nothing above U+10FFFF
-        }
-        else
-            return false;
-
-        if (length - i <= (size_t) extra || bytes[i + 1] < low || bytes[i + 1] > high)
-            return false;
-        for (int k = 2; k <= extra; ++k)
-            if ((bytes[i + (size_t) k] & 0xc0) != 0x80)
-                return false;
-        i += (size_t) extra + 1;
-    }
-    return true;
+    return ::isWellFormedUtf8 (text, length);
 }
 
 std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes)

@@ -19,7 +19,6 @@ std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes);
 // True when no element nests deeper than `maximumDepth` (a cheap scan of the raw text).
 bool nestingWithinLimit (const char* text, size_t length) noexcept;
 
-// True when exactly `length` bytes are well-formed UTF-8 with no zero byte: no stray or missing
-// continuation bytes, no overlong forms, no surrogates, nothing above U+10FFFF.
+// The text check the state reader applies (see common/Utf8.h).
 bool isWellFormedUtf8 (const char* text, size_t length) noexcept;
 } // namespace StateCodec

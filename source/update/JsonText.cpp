@@ -1,5 +1,7 @@
 #include "JsonText.h"
 
+#include "common/Utf8.h"
+
 namespace hxupdate
 {
 namespace
@@ -7,15 +9,23 @@ namespace
 // Far deeper than any feed or settings file, far shallower than what a thread's stack can take.
 constexpr int maxNesting = 256;
 
+// The framework's parser accumulates an integer literal in 64 bits without an overflow check;
+// no number of ours needs more than 18 digits.
+constexpr int maxDigitsInARow = 18;
+
 // Follows the parser's own view of where strings start and end (it accepts both quote marks and
 // stops at the first NUL), so a bracket is counted exactly when the parser would recurse on it.
-bool nestingWithinLimit (juce::CharPointer_UTF8 p)
+bool structureWithinLimits (juce::CharPointer_UTF8 p)
 {
-    int depth = 0;
+    int depth = 0, digits = 0;
     juce::juce_wchar quote = 0;
 
     for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
     {
+        digits = quote == 0 && c >= '0' && c <= '9' ? digits + 1 : 0;
+        if (digits > maxDigitsInARow)
+            return false;
+
         if (quote != 0)
         {
             if (c == '\\')
@@ -60,12 +70,12 @@ juce::var parseJson (const void* data, size_t numBytes)
         numBytes -= 3;
     }
 
-    if (! juce::CharPointer_UTF8::isValidString (start, (int) numBytes))
+    if (! isWellFormedUtf8 (start, numBytes))
         return {};
 
     const auto text = juce::String::fromUTF8 (start, (int) numBytes);
 
-    if (! nestingWithinLimit (text.getCharPointer()))
+    if (! structureWithinLimits (text.getCharPointer()))
         return {};
 
     juce::var result;

@@ -74,6 +74,27 @@ TEST (SavedState, MissingChildKeepsTheCurrentValueAndForeignRootIsAccepted)
     EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "mix"), 100.0f) << "child without value: default";
 }
 
+TEST (SavedState, ManyEntriesAndMarkupInValuesAreStillRead)
+{
+    // Flat documents of any length pass the nesting guard: self-closing elements do not nest,
+    // nor do brackets inside attribute values or comments.
+    std::string xml = "<Orvane><!-- <a><a><a> --><Note text=\"<<<<<<<<<<<<<<<<<<<<\"/>";
+    for (int i = 0; i < 40; ++i)
+        xml += "<Extra n=\"" + std::to_string (i) + "\"/>";
+    xml += "<PARAM id=\"warmth\" value=\"12.5\"/></Orvane>";
+
+    OrvaneProcessor processor;
+    const auto block = blockWithText (xml);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "warmth"), 12.5f);
+
+    // What it then saves restores elsewhere to the same values.
+    const auto saved = saveState (processor);
+    OrvaneProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (other.apvts, "warmth"), 12.5f);
+}
+
 TEST (SavedState, StoredLengthBeyondTheBlockIsCutToTheBytesPresent)
 {
     OrvaneProcessor processor;
@@ -111,6 +132,10 @@ std::vector<BadBlock> badBlocks()
     for (int i = 0; i < 20000; ++i)
         deep += "<a>";
     cases.push_back ({ "DeeplyNested", blockWithText (deep) });
+    std::string disguised; // self-closing markers hidden in attribute values must not hide depth
+    for (int i = 0; i < 20000; ++i)
+        disguised += "<a x=\"/>/>/>\">";
+    cases.push_back ({ "DeeplyNestedBehindQuotes", blockWithText (disguised) });
     juce::MemoryBlock noise (4096);
     juce::Random (99).fillBitsRandomly (noise.getData(), noise.getSize());
     cases.push_back ({ "RandomBytes", noise });
