@@ -296,23 +296,37 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (xml == nullptr)
         return;
 
-    // A stored value that is not a finite number counts as no entry at all.
-    auto tree = juce::ValueTree::fromXml (*xml);
-    for (int i = tree.getNumChildren(); --i >= 0;)
+    // Rebuild the tree from what the block says about our parameters, one entry each, in the
+    // order they first appear: a stored value that is not a finite number counts as no entry, a
+    // repeated entry's last value wins (as the tree state would read it), and anything else
+    // (other elements, repeated attributes, other attributes) is left behind, so what is saved
+    // next is exactly what the parameters hold.
+    const auto source = juce::ValueTree::fromXml (*xml);
+    juce::ValueTree tree ("Orvane");
+    for (const auto& child : source)
     {
-        const auto child = tree.getChild (i);
-        if (! child.hasProperty ("value"))
+        const auto id = child.getProperty ("id").toString();
+        if (! child.hasType ("PARAM") ||
+            std::find (ParameterIds::all.begin(), ParameterIds::all.end(), id) == ParameterIds::all.end())
             continue;
-        const auto text = child.getProperty ("value").toString().trim();
-        if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (text.getDoubleValue()))
-            tree.removeChild (i, nullptr);
+
+        juce::ValueTree entry ("PARAM", { { "id", id } });
+        if (child.hasProperty ("value"))
+        {
+            const auto text = child.getProperty ("value").toString().trim();
+            if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (text.getDoubleValue()))
+                continue;
+            entry.setProperty ("value", text, nullptr);
+        }
+
+        if (auto existing = tree.getChildWithProperty ("id", id); existing.isValid())
+            existing.copyPropertiesFrom (entry, nullptr);
+        else
+            tree.appendChild (entry, nullptr);
     }
 
     // A block that sets none of our parameters is foreign: leave everything as it is.
-    const auto known =
-        std::count_if (ParameterIds::all.begin(), ParameterIds::all.end(),
-                       [&tree] (const char* id) { return tree.getChildWithProperty ("id", id).isValid(); });
-    if (known == 0)
+    if (tree.getNumChildren() == 0)
         return;
 
     // A parameter with no entry keeps its current value. (Left to itself the tree state would

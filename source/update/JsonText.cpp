@@ -9,21 +9,30 @@ namespace
 // Far deeper than any feed or settings file, far shallower than what a thread's stack can take.
 constexpr int maxNesting = 256;
 
-// The framework's parser accumulates an integer literal in 64 bits without an overflow check;
-// no number of ours needs more than 18 digits.
+// The framework's parser accumulates an integer literal in 64 bits and an exponent in an int,
+// neither with an overflow check; no number of ours needs more than 18 digits or an exponent of
+// more than 4.
 constexpr int maxDigitsInARow = 18;
+constexpr int maxExponentDigits = 4;
 
 // Follows the parser's own view of where strings start and end (it accepts both quote marks and
 // stops at the first NUL), so a bracket is counted exactly when the parser would recurse on it.
 bool structureWithinLimits (juce::CharPointer_UTF8 p)
 {
     int depth = 0, digits = 0;
-    juce::juce_wchar quote = 0;
+    bool inExponent = false;
+    juce::juce_wchar quote = 0, previous = 0;
 
-    for (auto c = p.getAndAdvance(); c != 0; c = p.getAndAdvance())
+    for (auto c = p.getAndAdvance(); c != 0; previous = c, c = p.getAndAdvance())
     {
-        digits = quote == 0 && c >= '0' && c <= '9' ? digits + 1 : 0;
-        if (digits > maxDigitsInARow)
+        const bool digit = quote == 0 && c >= '0' && c <= '9';
+        if (quote == 0 && (c == 'e' || c == 'E'))
+            inExponent = true;
+        else if (! digit && ! (inExponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
+            inExponent = false;
+
+        digits = digit ? digits + 1 : 0;
+        if (digits > (inExponent ? maxExponentDigits : maxDigitsInARow))
             return false;
 
         if (quote != 0)

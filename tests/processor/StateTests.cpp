@@ -95,6 +95,26 @@ TEST (SavedState, ManyEntriesAndMarkupInValuesAreStillRead)
     EXPECT_FLOAT_EQ (harness::getParameter (other.apvts, "warmth"), 12.5f);
 }
 
+// Found by fuzzing: repeated entries and repeated attributes once left the tree saying one value
+// while the parameter held another, so the next save lost the setting.
+TEST (SavedState, RepeatedEntriesAndAttributesSaveWhatTheParametersHold)
+{
+    OrvaneProcessor processor;
+    const auto block = blockWithText ("<Orvane><PARAM id=\"bias\" value=\"35.0\"d=\"orv\" value=\"0.0\"/>"
+                                      "<PARAM id=\"drive\" value=\"2.0\"/><PARAM id=\"drive\" value=\"6.5\"/>"
+                                      "<Other id=\"mix\" value=\"1.0\"/></Orvane>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "drive"), 6.5f) << "the last entry wins";
+    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "mix"), 100.0f) << "not a PARAM entry";
+
+    const auto saved = saveState (processor);
+    OrvaneProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+    for (const auto* id : ParameterIds::all)
+        EXPECT_EQ (harness::getParameter (other.apvts, id), harness::getParameter (processor.apvts, id)) << id;
+    EXPECT_EQ (saveState (other), saved);
+}
+
 TEST (SavedState, StoredLengthBeyondTheBlockIsCutToTheBytesPresent)
 {
     OrvaneProcessor processor;
