@@ -306,8 +306,9 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (const auto& child : source)
     {
         const auto id = child.getProperty ("id").toString();
-        if (! child.hasType ("PARAM") ||
-            std::find (ParameterIds::all.begin(), ParameterIds::all.end(), id) == ParameterIds::all.end())
+        const bool ours = std::any_of (ParameterIds::all.begin(), ParameterIds::all.end(),
+                                       [&id] (const char* known) { return id == known; });
+        if (! child.hasType ("PARAM") || ! ours)
             continue;
 
         juce::ValueTree entry ("PARAM", { { "id", id } });
