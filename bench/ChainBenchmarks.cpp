@@ -51,12 +51,12 @@ void runBlocks (benchmark::State& state, Process&& process)
     reportRate (state);
 }
 
-const juce::dsp::ProcessSpec spec { benchSampleRate, (juce::uint32) benchBlockSize, 2 };
+const juce::dsp::ProcessSpec processSpec { benchSampleRate, (juce::uint32) benchBlockSize, 2 };
 
 void BM_TubeStage (benchmark::State& state)
 {
     TubeStage tube;
-    tube.prepare (spec);
+    tube.prepare (processSpec);
     tube.setParameters (0.5f, 3.0f, 0.35f);
     runBlocks (state, [&] (auto& buffer) { tube.process (juce::dsp::AudioBlock<float> (buffer)); });
 }
@@ -65,7 +65,7 @@ BENCHMARK (BM_TubeStage);
 void BM_ModeEqualiser (benchmark::State& state)
 {
     ModeEqualiser equaliser;
-    equaliser.prepare (spec);
+    equaliser.prepare (processSpec);
     equaliser.setMode (kModes[4]);
     runBlocks (state, [&] (auto& buffer) { equaliser.process (juce::dsp::AudioBlock<float> (buffer)); });
 }
@@ -74,7 +74,7 @@ BENCHMARK (BM_ModeEqualiser);
 void BM_GlueCompressor (benchmark::State& state)
 {
     GlueCompressor glue;
-    glue.prepare (spec);
+    glue.prepare (processSpec);
     glue.setThreshold (-10.0f, 1.3f);
     runBlocks (state, [&] (auto& buffer) { glue.process (juce::dsp::AudioBlock<float> (buffer)); });
 }
@@ -83,7 +83,7 @@ BENCHMARK (BM_GlueCompressor);
 void BM_MonoBass (benchmark::State& state)
 {
     MonoBass monoBass;
-    monoBass.prepare (spec);
+    monoBass.prepare (processSpec);
     runBlocks (state, [&] (auto& buffer) { monoBass.process (juce::dsp::AudioBlock<float> (buffer)); });
 }
 BENCHMARK (BM_MonoBass);
@@ -91,7 +91,7 @@ BENCHMARK (BM_MonoBass);
 void BM_LookaheadLimiter (benchmark::State& state)
 {
     LookaheadLimiter limiter;
-    limiter.prepare (spec);
+    limiter.prepare (processSpec);
     limiter.setCeilingDb (-1.0f);
     runBlocks (state, [&] (auto& buffer) { limiter.process (juce::dsp::AudioBlock<float> (buffer), true); });
 }

@@ -86,23 +86,23 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
 {
     sampleRate = newSampleRate;
     preparedBlockSize = juce::jmax (1, maximumExpectedSamplesPerBlock);
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) preparedBlockSize,
-                                        (juce::uint32) maxWorkingChannels };
+    const juce::dsp::ProcessSpec processSpec { sampleRate, (juce::uint32) preparedBlockSize,
+                                               (juce::uint32) maxWorkingChannels };
 
-    dehiss.prepare (spec);
-    tube.prepare (spec);
-    modeEqualiser.prepare (spec);
-    glue.prepare (spec);
-    monoBass.prepare (spec);
-    revive.prepare (spec);
-    limiter.prepare (spec);
+    dehiss.prepare (processSpec);
+    tube.prepare (processSpec);
+    modeEqualiser.prepare (processSpec);
+    glue.prepare (processSpec);
+    monoBass.prepare (processSpec);
+    revive.prepare (processSpec);
+    limiter.prepare (processSpec);
     analysis.prepare (sampleRate, listenState.load() == ListenState::Remastered);
 
     // The output is always the input delayed by this much, whatever the settings: the dry path
     // is delayed to match, and the limiter keeps its delay line running while switched off.
     const int latency = (int) tube.getLatencyInSamples() + limiter.getLookahead();
     setLatencySamples (latency);
-    dryDelay.prepare (spec, latency);
+    dryDelay.prepare (processSpec, latency);
 
     dryBuffer.setSize (maxWorkingChannels, preparedBlockSize, false, false, false);
     dryBuffer.clear();

@@ -7,10 +7,10 @@ constexpr float rebuildThreshold = 0.002f;
 constexpr float noHissMeasured = 0.999f;
 } // namespace
 
-void DeHiss::prepare (const juce::dsp::ProcessSpec& spec)
+void DeHiss::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    sampleRate = spec.sampleRate;
-    const juce::dsp::ProcessSpec stereo { spec.sampleRate, spec.maximumBlockSize, 2 };
+    sampleRate = processSpec.sampleRate;
+    const juce::dsp::ProcessSpec stereo { processSpec.sampleRate, processSpec.maximumBlockSize, 2 };
 
     // Below about 13 kHz the split point lies beyond Nyquist: there is no upper band to treat.
     splitRealisable = BiquadDesign::isRealisable (splitHz, sampleRate);

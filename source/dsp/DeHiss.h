@@ -9,7 +9,7 @@
 class DeHiss
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     // Block start: a is the amount (0..1) reached at the end of the block; the trim shelf is

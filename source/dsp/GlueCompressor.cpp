@@ -7,13 +7,13 @@ namespace
 constexpr float kneeHalfWidthDb = 2.0f;
 }
 
-void GlueCompressor::prepare (const juce::dsp::ProcessSpec& spec)
+void GlueCompressor::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    const auto fs = spec.sampleRate;
+    const auto fs = processSpec.sampleRate;
     glue.detectorCoeff = (float) std::exp (-1.0 / (0.03 * fs));
     glue.attackCoeff = (float) std::exp (-1.0 / (0.015 * fs));
     glue.releaseCoeff = (float) std::exp (-1.0 / (0.16 * fs));
-    scratch.assign ((size_t) spec.maximumBlockSize + 4, 0.0f);
+    scratch.assign ((size_t) processSpec.maximumBlockSize + 4, 0.0f);
     reset();
 }
 

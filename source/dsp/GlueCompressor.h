@@ -23,7 +23,7 @@ struct GlueState
 class GlueCompressor
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     void setThreshold (float thresholdDb, float ratio) noexcept;

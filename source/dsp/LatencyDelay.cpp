@@ -1,9 +1,9 @@
 #include "LatencyDelay.h"
 
-void LatencyDelay::prepare (const juce::dsp::ProcessSpec& spec, int newDelaySamples)
+void LatencyDelay::prepare (const juce::dsp::ProcessSpec& processSpec, int newDelaySamples)
 {
     delaySamples = juce::jmax (0, newDelaySamples);
-    line.setSize (2, (int) spec.maximumBlockSize + delaySamples + 1);
+    line.setSize (2, (int) processSpec.maximumBlockSize + delaySamples + 1);
     reset();
 }
 

@@ -7,7 +7,7 @@
 class LatencyDelay
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec, int delaySamples);
+    void prepare (const juce::dsp::ProcessSpec& processSpec, int delaySamples);
     void reset() noexcept;
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 

@@ -13,12 +13,12 @@ int LookaheadLimiter::lookaheadFor (double sampleRate) noexcept
     return k < 9 ? minimumLookahead : k;
 }
 
-void LookaheadLimiter::prepare (const juce::dsp::ProcessSpec& spec)
+void LookaheadLimiter::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    const double fs = spec.sampleRate;
+    const double fs = processSpec.sampleRate;
     lookahead = lookaheadFor (fs);
     capacity = lookahead + 4;
-    delay.setSize (2, (int) spec.maximumBlockSize + lookahead + 4);
+    delay.setSize (2, (int) processSpec.maximumBlockSize + lookahead + 4);
     ring.assign ((size_t) lookahead, 1.0f);
     minValues.assign ((size_t) capacity, 1.0f);
     minTimes.assign ((size_t) capacity, 0);

@@ -15,7 +15,7 @@ public:
     // K for a sample rate: 3 ms, and 8 below 3 kHz.
     static int lookaheadFor (double sampleRate) noexcept;
 
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     // Ceiling of a mode, in dBFS, lowered by the 0.5 dB safety margin.

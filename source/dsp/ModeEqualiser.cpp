@@ -1,8 +1,8 @@
 #include "ModeEqualiser.h"
 
-void ModeEqualiser::prepare (const juce::dsp::ProcessSpec& spec)
+void ModeEqualiser::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    sampleRate = spec.sampleRate;
+    sampleRate = processSpec.sampleRate;
     reset();
 }
 

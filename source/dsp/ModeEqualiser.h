@@ -9,7 +9,7 @@
 class ModeEqualiser
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     // New coefficients for the row; the filters keep their state, so a mode change does not click.

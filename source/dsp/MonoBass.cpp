@@ -1,9 +1,9 @@
 #include "MonoBass.h"
 
-void MonoBass::prepare (const juce::dsp::ProcessSpec& spec)
+void MonoBass::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    sideHighPassA.setCoefficients (BiquadDesign::highPass (spec.sampleRate, 120.0, 0.54));
-    sideHighPassB.setCoefficients (BiquadDesign::highPass (spec.sampleRate, 120.0, 1.31));
+    sideHighPassA.setCoefficients (BiquadDesign::highPass (processSpec.sampleRate, 120.0, 0.54));
+    sideHighPassB.setCoefficients (BiquadDesign::highPass (processSpec.sampleRate, 120.0, 1.31));
     reset();
 }
 

@@ -9,7 +9,7 @@
 class MonoBass
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     // Stereo blocks only; the filters keep their state while the step is not running.

@@ -8,9 +8,9 @@ float coefficientFor (double seconds, double sampleRate)
 }
 } // namespace
 
-void Revive::prepare (const juce::dsp::ProcessSpec& spec)
+void Revive::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    const double fs = spec.sampleRate;
+    const double fs = processSpec.sampleRate;
     reviveDetector.setCoefficients (BiquadDesign::highPass (fs, 150.0, juce::MathConstants<double>::sqrt2 * 0.5));
     smoothing = coefficientFor (0.0005, fs);
     fast = { coefficientFor (0.001, fs), coefficientFor (0.04, fs) };

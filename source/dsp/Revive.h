@@ -10,7 +10,7 @@
 class Revive
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     // r is the amount, 0..1.

@@ -8,11 +8,11 @@ constexpr float warmthRebuildThreshold = 0.002f;
 constexpr double dcBlockerHz = 8.0;
 } // namespace
 
-void TubeStage::prepare (const juce::dsp::ProcessSpec& spec)
+void TubeStage::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    sampleRate = spec.sampleRate;
-    hostFrames.assign ((size_t) spec.maximumBlockSize * 2, 0.0f);
-    oversampler.prepare ((int) spec.maximumBlockSize);
+    sampleRate = processSpec.sampleRate;
+    hostFrames.assign ((size_t) processSpec.maximumBlockSize * 2, 0.0f);
+    oversampler.prepare ((int) processSpec.maximumBlockSize);
     dcBlocker.setCoefficients (BiquadDesign::highPass (sampleRate * PolyphaseOversampler::factor, dcBlockerHz,
                                                        juce::MathConstants<double>::sqrt2 * 0.5));
     reset();

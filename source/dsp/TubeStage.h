@@ -11,7 +11,7 @@
 class TubeStage
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
     void reset() noexcept;
 
     // Block start. warmth and bias are 0..1, drive 0..10, each the value its ramp reaches at the
