@@ -188,10 +188,10 @@ TEST (DetailsMouse, PressOutsideTheCardClosesAndOnItDoesNot)
     auto& p = loose.panel;
     const auto card = p.getCard().toFloat();
 
-    p.mouseDown (updatetest::mouseEventAt (p, card.getCentre()));
+    p.mouseDown (mouseEventAt (p, card.getCentre()));
     EXPECT_TRUE (p.isVisible());
 
-    p.mouseDown (updatetest::mouseEventAt (p, card.getTopLeft() - juce::Point<float> (1.0f, 1.0f)));
+    p.mouseDown (mouseEventAt (p, card.getTopLeft() - juce::Point<float> (1.0f, 1.0f)));
     EXPECT_FALSE (p.isVisible());
     updatetest::pumpPending();
     EXPECT_EQ (loose.closes, 1);

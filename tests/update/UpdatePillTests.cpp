@@ -101,7 +101,7 @@ TEST_P (PillClick, OpensDetailsOverTheWindowOnlyWhenReleasedOnThePill)
     publish (updatetest::feed ("1.3.0"));
     auto& p = makePill();
 
-    p.mouseUp (updatetest::mouseEventAt (p, { GetParam().x, GetParam().y }));
+    p.mouseUp (mouseEventAt (p, { GetParam().x, GetParam().y }));
 
     ASSERT_EQ (p.getDetails() != nullptr, GetParam().opens);
 
@@ -128,7 +128,7 @@ TEST_F (UpdatePillTest, ClickHandlerReplacesTheDetailsPanel)
     juce::String clicked;
     p.onClick = [&] (const hxupdate::Release& r) { clicked = r.version; };
 
-    p.mouseUp (updatetest::mouseEventAt (p, { 10.0f, 10.0f }));
+    p.mouseUp (mouseEventAt (p, { 10.0f, 10.0f }));
 
     EXPECT_EQ (clicked, "1.3.0");
     EXPECT_EQ (p.getDetails(), nullptr);
@@ -154,10 +154,10 @@ TEST_F (UpdatePillTest, PaintsItsFillAndBrightensOnHover)
     const auto atRest = updatetest::paintToImage (p).getPixelAt (3, 10);
     EXPECT_EQ (atRest.getARGB(), fill.getARGB());
 
-    p.mouseEnter (updatetest::mouseEventAt (p, { 3.0f, 10.0f }));
+    p.mouseEnter (mouseEventAt (p, { 3.0f, 10.0f }));
     EXPECT_EQ (updatetest::paintToImage (p).getPixelAt (3, 10).getARGB(), fill.brighter (0.15f).getARGB());
 
-    p.mouseExit (updatetest::mouseEventAt (p, { -5.0f, 10.0f }));
+    p.mouseExit (mouseEventAt (p, { -5.0f, 10.0f }));
     EXPECT_EQ (updatetest::paintToImage (p).getPixelAt (3, 10).getARGB(), fill.getARGB());
 
     // The white text shows somewhere in the middle.

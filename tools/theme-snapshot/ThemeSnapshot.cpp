@@ -6,6 +6,7 @@
 // editor's finish and four module plates; kit@2x.png shows the drawing kit and the look-and-feel's
 // controls on a patch of the same plate.
 
+#include "gui/editor/PluginEditor.h"
 #include "gui/theme/HxTheme.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,22 +18,7 @@ namespace
 // The finish the editor gives its faceplate.
 Hx::Finish editorFinish()
 {
-    Hx::Finish finish;
-    finish.plate = juce::Colour (0xff1f1f21);
-    finish.plateLow = juce::Colour (0xff121213);
-    finish.ear = juce::Colour (0xff0a0a0b);
-    finish.earLegend = juce::Colour (0xff77777a);
-    finish.altPlate = Hx::darkRecess;
-    finish.legend = juce::Colour (0xffdedbd3);
-    finish.legendDim = juce::Colour (0xff8d8a84);
-    finish.titleInk = juce::Colour (0xfff1d08a);
-    finish.accent = juce::Colour (0xfff0a12a);
-    finish.grain = 0.05f;
-    finish.brushed = true;
-    finish.wood = false;
-    finish.useAlt = false;
-    finish.altLegend = juce::Colour (0xffdedbd3);
-    return finish;
+    return OrvaneEditor::faceplateFinish();
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)

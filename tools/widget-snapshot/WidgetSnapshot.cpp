@@ -10,6 +10,7 @@
 // *-<detail>-{enabled,disabled}@3x.png: close-ups of parts of both sheets at three times the size.
 
 #include "PluginProcessor.h"
+#include "gui/editor/PluginEditor.h"
 #include "gui/theme/HxTheme.h"
 #include "gui/widgets/HxWidgets.h"
 
@@ -19,17 +20,7 @@ namespace
 {
 Hx::Finish editorFinish()
 {
-    Hx::Finish finish;
-    finish.plate = juce::Colour (0xff1f1f21);
-    finish.plateLow = juce::Colour (0xff121213);
-    finish.ear = juce::Colour (0xff0a0a0b);
-    finish.earLegend = juce::Colour (0xff77777a);
-    finish.legend = juce::Colour (0xffdedbd3);
-    finish.legendDim = juce::Colour (0xff8d8a84);
-    finish.titleInk = juce::Colour (0xfff1d08a);
-    finish.accent = juce::Colour (0xfff0a12a);
-    finish.altLegend = juce::Colour (0xffdedbd3);
-    return finish;
+    return OrvaneEditor::faceplateFinish();
 }
 
 juce::RangedAudioParameter& parameter (OrvaneProcessor& processor, const char* id)

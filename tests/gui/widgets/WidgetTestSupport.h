@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MouseEvents.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <thread>
@@ -81,22 +83,7 @@ inline void automateFromAnotherThread (juce::RangedAudioParameter& parameter, fl
 // A mouse event at `position` in `component`'s coordinates.
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position, int clicks = 1)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             {},
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &component,
-             &component,
-             now,
-             position,
-             now,
-             clicks,
-             false };
+    return mouseEventAt (component, position, clicks);
 }
 
 // A whole press: down at `from`, up at `to`.

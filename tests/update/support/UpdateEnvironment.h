@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/MouseEvents.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -43,9 +45,6 @@ bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 30000);
 
 // Delivers every message already posted (callAsync, async updates, button clicks).
 void pumpPending();
-
-// A mouse event at a point of a component, as a click would deliver it.
-juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position);
 
 // Paints a component, its children included, into an image of its size.
 juce::Image paintToImage (juce::Component& component);
