@@ -3,19 +3,20 @@
 #include "RenderJob.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
+#include "support/StubProcessor.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 // A pure delay that reports its length as latency, and remembers how it was driven.
-class DelayLine : public juce::AudioProcessor
+class DelayLine : public StubProcessor
 {
 public:
     explicit DelayLine (int delayInSamples)
-        : juce::AudioProcessor (BusesProperties()
-                                    .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+        : StubProcessor (BusesProperties()
+                             .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
         , delay (delayInSamples)
     {
     }
@@ -52,19 +53,6 @@ public:
     }
 
     const juce::String getName() const override { return "DelayLine"; }
-    void releaseResources() override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     int delay;
     int preparedBlock = 0;
