@@ -187,29 +187,32 @@ TEST (RenderProgram, ForceReplacesAnExistingOutputWholly)
 // Ctrl+C in the middle of a render: the unfinished file is removed and the exit status says so.
 TEST (RenderProgram, InterruptionLeavesNoFileBehind)
 {
-    ScratchFolder folder;
-    tooltest::writeAudio (folder / "in.wav", signals::noise (2, 60 * 48000, 0.3f, 1), 48000.0, 16);
-    const auto before = folder.snapshot();
-
-    std::atomic<bool> cancelled { false };
-    std::atomic<int> status { -1 };
-    std::thread render (
-        [&]
-        {
-            status = render::runRenderCommand ({ folder.path ("in.wav"), "-o", folder.path ("out.wav"), "-q" },
-                                               folder.root, cancelled);
-        });
-    // Interrupt once the temporary output exists, that is, mid-render.
-    for (int i = 0; i < 20000 && status.load() < 0; ++i)
+    // The interruption must land mid-render, after the temporary output exists. On a loaded
+    // machine a short file can finish before the watcher sees it, so a longer one is tried then.
+    for (const int seconds : { 120, 900 })
     {
-        if (folder.snapshot().size() > before.size())
-            break;
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-    cancelled = true;
-    render.join();
+        ScratchFolder folder;
+        tooltest::writeAudio (folder / "in.wav", signals::noise (1, seconds * 8000, 0.3f, 1), 8000.0, 16);
+        const auto before = folder.snapshot();
 
-    EXPECT_EQ (status.load(), render::exitInterrupted);
-    EXPECT_EQ (folder.snapshot(), before);
+        std::atomic<bool> cancelled { false };
+        std::atomic<int> status { -1 };
+        std::thread render (
+            [&]
+            {
+                status = render::runRenderCommand ({ folder.path ("in.wav"), "-o", folder.path ("out.wav"), "-q" },
+                                                   folder.root, cancelled);
+            });
+        while (status.load() < 0 && folder.snapshot().size() <= before.size())
+            std::this_thread::yield();
+        cancelled = true;
+        render.join();
+
+        if (status.load() == 0 && seconds < 900)
+            continue; // finished before it could be interrupted: try the longer file
+        EXPECT_EQ (status.load(), render::exitInterrupted);
+        EXPECT_EQ (folder.snapshot(), before);
+        return;
+    }
 }
 } // namespace
