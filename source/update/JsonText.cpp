@@ -2,6 +2,10 @@
 
 #include "common/Utf8.h"
 
+#include <cctype>
+#include <cstring>
+#include <vector>
+
 namespace hxupdate
 {
 namespace
@@ -12,58 +16,191 @@ constexpr int maxNesting = 256;
 // The framework's parser accumulates an integer literal in 64 bits and an exponent in an int,
 // neither with an overflow check; no number of ours needs more than 18 digits or an exponent of
 // more than 4.
-constexpr int maxDigitsInARow = 18;
+constexpr int maxIntegerDigits = 18;
 constexpr int maxExponentDigits = 4;
 
-// Follows the parser's own view of where strings start and end (it accepts both quote marks and
-// stops at the first NUL), so a bracket is counted exactly when the parser would recurse on it.
-bool structureWithinLimits (juce::CharPointer_UTF8 p)
+// Checks that the text starts with one well-formed JSON value (RFC 8259) within those limits,
+// without recursion. The framework's parser is lenient about malformed text in ways that make it
+// read numbers where a string seemed to begin, so rather than guess its view of malformed input,
+// only well-formed documents reach it: there the two views agree. Text after the first value is
+// not looked at, as the parser ignores it too.
+class JsonValidator
 {
-    int depth = 0, digits = 0;
-    bool inExponent = false;
-    juce::juce_wchar quote = 0, previous = 0;
-
-    for (auto c = p.getAndAdvance(); c != 0; previous = c, c = p.getAndAdvance())
+public:
+    explicit JsonValidator (const char* text, size_t length)
+        : p (text)
+        , end (text + length)
     {
-        const bool digit = quote == 0 && c >= '0' && c <= '9';
-        if (quote == 0 && (c == 'e' || c == 'E'))
-            inExponent = true;
-        else if (! digit && ! (inExponent && (c == '+' || c == '-') && (previous == 'e' || previous == 'E')))
-            inExponent = false;
+    }
 
-        digits = digit ? digits + 1 : 0;
-        if (digits > (inExponent ? maxExponentDigits : maxDigitsInARow))
-            return false;
-
-        if (quote != 0)
+    bool firstValueIsWellFormed()
+    {
+        std::vector<char> open; // the containers we are inside, innermost last
+        for (;;)
         {
-            if (c == '\\')
-            {
-                if (p.getAndAdvance() == 0)
-                    return true;
-            }
-            else if (c == quote)
-            {
-                quote = 0;
-            }
-        }
-        else if (c == '"' || c == '\'')
-        {
-            quote = c;
-        }
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > maxNesting)
+            skipWhitespace();
+            if (! value (open))
                 return false;
-        }
-        else if (c == '}' || c == ']')
-        {
-            --depth;
+
+            // After a value: close containers or move to the next element.
+            for (;;)
+            {
+                if (open.empty())
+                    return true;
+                skipWhitespace();
+                const char closer = open.back() == '{' ? '}' : ']';
+                if (p < end && *p == closer)
+                {
+                    ++p;
+                    open.pop_back();
+                    continue;
+                }
+                if (p < end && *p == ',')
+                {
+                    ++p;
+                    if (open.back() == '{' && ! key())
+                        return false;
+                    break;
+                }
+                return false;
+            }
         }
     }
 
-    return true;
-}
+private:
+    // One value; a container is opened and left on the stack with its first element read.
+    bool value (std::vector<char>& open)
+    {
+        if (p >= end)
+            return false;
+        switch (*p)
+        {
+            case '{':
+            case '[':
+            {
+                const char opener = *p++;
+                if ((int) open.size() >= maxNesting)
+                    return false;
+                skipWhitespace();
+                const char closer = opener == '{' ? '}' : ']';
+                if (p < end && *p == closer)
+                {
+                    ++p;
+                    return true;
+                }
+                open.push_back (opener);
+                if (opener == '{' && ! key())
+                    return false;
+                skipWhitespace();
+                return value (open); // at most one level per call: the container's first element
+            }
+            case '"':
+                return string();
+            case 't':
+                return literal ("true");
+            case 'f':
+                return literal ("false");
+            case 'n':
+                return literal ("null");
+            default:
+                return number();
+        }
+    }
+
+    bool key()
+    {
+        skipWhitespace();
+        if (p >= end || *p != '"' || ! string())
+            return false;
+        skipWhitespace();
+        if (p >= end || *p != ':')
+            return false;
+        ++p;
+        return true;
+    }
+
+    bool string()
+    {
+        ++p; // opening quote
+        while (p < end)
+        {
+            const auto c = (unsigned char) *p++;
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c == '\\')
+            {
+                if (p >= end)
+                    return false;
+                const char e = *p++;
+                if (e == 'u')
+                {
+                    for (int i = 0; i < 4; ++i, ++p)
+                        if (p >= end || ! std::isxdigit ((unsigned char) *p))
+                            return false;
+                }
+                else if (std::strchr ("\"\\/bfnrt", e) == nullptr || e == 0)
+                    return false;
+            }
+        }
+        return false;
+    }
+
+    bool number()
+    {
+        if (p < end && *p == '-')
+            ++p;
+        if (digits (maxIntegerDigits) == 0)
+            return false;
+        if (p < end && *p == '.')
+        {
+            ++p;
+            if (digits (std::numeric_limits<int>::max()) == 0)
+                return false;
+        }
+        if (p < end && (*p == 'e' || *p == 'E'))
+        {
+            ++p;
+            if (p < end && (*p == '+' || *p == '-'))
+                ++p;
+            const int count = digits (maxExponentDigits);
+            if (count == 0 || (p < end && std::isdigit ((unsigned char) *p)))
+                return false;
+        }
+        return ! (p < end && std::isdigit ((unsigned char) *p)); // too many integer digits
+    }
+
+    // Reads up to `limit` digits (and stops on the first non-digit); returns how many.
+    int digits (int limit)
+    {
+        int count = 0;
+        while (p < end && std::isdigit ((unsigned char) *p) && count < limit)
+        {
+            ++p;
+            ++count;
+        }
+        return count;
+    }
+
+    bool literal (const char* word)
+    {
+        const auto length = std::strlen (word);
+        if ((size_t) (end - p) < length || std::strncmp (p, word, length) != 0)
+            return false;
+        p += length;
+        return true;
+    }
+
+    void skipWhitespace()
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r'))
+            ++p;
+    }
+
+    const char* p;
+    const char* end;
+};
 } // namespace
 
 juce::var parseJson (const void* data, size_t numBytes)
@@ -84,7 +221,7 @@ juce::var parseJson (const void* data, size_t numBytes)
 
     const auto text = juce::String::fromUTF8 (start, (int) numBytes);
 
-    if (! structureWithinLimits (text.getCharPointer()))
+    if (! JsonValidator (start, numBytes).firstValueIsWellFormed())
         return {};
 
     juce::var result;

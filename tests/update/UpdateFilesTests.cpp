@@ -52,7 +52,14 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { "NestedWithinLimit", "{\"a\": " + std::string (200, '[') + std::string (200, ']') + "}", true },
         ParseCase { "HostileNesting", "{\"a\": " + std::string (1000000, '['), false },
         ParseCase { "BracketsInsideStrings", "{\"a\": \"" + std::string (1000, '[') + "\"}", true },
-        ParseCase { "NestingBehindSingleQuotedString", "{\"a\": ['\"', " + std::string (1000000, '[') + "]}", false }),
+        ParseCase { "NestingBehindSingleQuotedString", "{\"a\": ['\"', " + std::string (1000000, '[') + "]}", false },
+        // The framework's parser overflows on long integers and exponents, and reads a number
+        // where a malformed value seemed to open a string (found by fuzzing).
+        ParseCase { "EighteenDigits", "{\"size\": 123456789012345678, \"x\": 1.5e-3}", true },
+        ParseCase { "NineteenDigits", "{\"size\": 1234567890123456789}", false },
+        ParseCase { "HugeExponent", "{\"x\": 2e40000}", false },
+        ParseCase { "MinusBeforeAQuote", "{\"a\": [-\v\"\v," + std::string (100, '4') + "]}", false },
+        ParseCase { "TrailingTextIgnored", "{\"a\": 1} and then anything", true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct ReadCase
