@@ -3,6 +3,7 @@
 #include "common/Utf8.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -230,6 +231,29 @@ juce::var parseJson (const void* data, size_t numBytes)
         return {};
 
     return result;
+}
+
+juce::int64 wholeNumber (const juce::var& value, juce::int64 fallback)
+{
+    if (value.isInt() || value.isInt64())
+        return static_cast<juce::int64> (value);
+
+    if (value.isDouble())
+    {
+        const auto d = static_cast<double> (value);
+        return std::isfinite (d) && std::abs (d) < 9.0e18 && d == std::floor (d) ? static_cast<juce::int64> (d)
+                                                                                 : fallback;
+    }
+
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        const auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+        if (digits.isNotEmpty() && digits.length() <= maxIntegerDigits && digits.containsOnly ("0123456789"))
+            return text.getLargeIntValue();
+    }
+
+    return fallback;
 }
 
 juce::var parseJson (const juce::MemoryBlock& bytes)

@@ -10,4 +10,9 @@ namespace hxupdate
 // "[" would otherwise crash whichever thread reads it.
 juce::var parseJson (const void* data, size_t numBytes);
 juce::var parseJson (const juce::MemoryBlock& bytes);
+
+// A whole number from a JSON value: an integer, a double with no fraction, or text of at most 18
+// digits. Anything else, including numbers beyond the 64-bit range (whose conversion would be
+// undefined), gives `fallback`.
+juce::int64 wholeNumber (const juce::var& value, juce::int64 fallback);
 } // namespace hxupdate

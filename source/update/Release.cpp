@@ -1,5 +1,7 @@
 #include "Release.h"
 
+#include "JsonText.h"
+
 #include "Addresses.h"
 #include "Versions.h"
 
@@ -28,7 +30,7 @@ bool Release::isValid() const
 
 bool isValidFeed (const juce::var& feed)
 {
-    return isObject (feed) && static_cast<int> (feed.getProperty ("schema", 0)) == 1 &&
+    return isObject (feed) && wholeNumber (feed.getProperty ("schema", 0), 0) == 1 &&
            isObject (feed.getProperty ("products", {}));
 }
 
@@ -66,7 +68,7 @@ Release readRelease (const juce::var& feed, const juce::String& product)
     r.version = text (build, "version").trim();
     r.url = absolute (text (build, "url").trim());
     r.sha256 = text (build, "sha256").trim().toLowerCase();
-    r.size = static_cast<juce::int64> (build.getProperty ("size", 0));
+    r.size = wholeNumber (build.getProperty ("size", 0), 0);
 
     return r.isValid() ? r : Release {};
 }

@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include "JsonText.h"
+
 #include "Clock.h"
 #include "Fetcher.h"
 #include "UpdateFiles.h"
@@ -20,7 +22,7 @@ bool isWithin (juce::int64 nowMs, juce::int64 thenMs, juce::int64 limitMs)
 
 juce::int64 timeStamp (const juce::var& object, const char* key)
 {
-    return static_cast<juce::int64> (object.getProperty (key, 0));
+    return wholeNumber (object.getProperty (key, 0), 0);
 }
 } // namespace
 

@@ -90,15 +90,18 @@ TEST_P (FeedValidity, JudgesTheWholeFeed)
     EXPECT_EQ (hxupdate::isValidFeed (juce::JSON::parse (GetParam().json)), GetParam().valid);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rules, FeedValidity,
-                          ::testing::Values (FeedCase { "Minimal", R"({"schema": 1, "products": {}})", true },
-                                             FeedCase { "SchemaAsText", R"({"schema": "1", "products": {}})", true },
-                                             FeedCase { "Schema2", R"({"schema": 2, "products": {}})", false },
-                                             FeedCase { "NoSchema", R"({"products": {}})", false },
-                                             FeedCase { "ProductsArray", R"({"schema": 1, "products": []})", false },
-                                             FeedCase { "NoProducts", R"({"schema": 1})", false },
-                                             FeedCase { "TopLevelArray", R"([{"schema": 1, "products": {}}])", false }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Rules, FeedValidity,
+    ::testing::Values (FeedCase { "Minimal", R"({"schema": 1, "products": {}})", true },
+                       FeedCase { "SchemaAsText", R"({"schema": "1", "products": {}})", true },
+                       FeedCase { "Schema2", R"({"schema": 2, "products": {}})", false },
+                       FeedCase { "NoSchema", R"({"products": {}})", false },
+                       FeedCase { "ProductsArray", R"({"schema": 1, "products": []})", false },
+                       FeedCase { "NoProducts", R"({"schema": 1})", false },
+                       FeedCase { "TopLevelArray", R"([{"schema": 1, "products": {}}])", false },
+                       FeedCase { "SchemaBeyondInt64", R"({"schema": 1e300, "products": {}})", false },
+                       FeedCase { "SchemaFraction", R"({"schema": 1.5, "products": {}})", false }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (ReadRelease, ReadsEveryFieldOfThePlatformBuild)
 {
@@ -177,7 +180,10 @@ INSTANTIATE_TEST_SUITE_P (
                     "", 0 },
         EntryCase { "BlankNotes", R"({"notes": ["", "   ", "Real"], "mac": {"version": "2.0", "url": "/x"}})", true,
                     "orvane", "", 1 },
-        EntryCase { "EmptyName", R"({"name": "", "mac": {"version": "2.0", "url": "/x"}})", true, "", "", 0 }),
+        EntryCase { "EmptyName", R"({"name": "", "mac": {"version": "2.0", "url": "/x"}})", true, "", "", 0 },
+        // A size no 64-bit integer holds (found by fuzzing) is no size, not undefined behaviour.
+        EntryCase { "SizeBeyondInt64", R"({"mac": {"version": "2.0", "url": "/x", "size": 1.2345e74}})", true, "orvane",
+                    "", 0 }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (ReadRelease, NeedsAValidFeedAndAProduct)
