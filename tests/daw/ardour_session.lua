@@ -33,10 +33,11 @@ local function fail (message)
 end
 
 local function start_engine ()
-	if AudioEngine:set_backend ("None (Dummy)", "", "") == nil then
-		fail ("no dummy audio backend")
-	end
+	AudioEngine:set_backend ("None (Dummy)", "", "")
 	AudioEngine:start (false)
+	if not AudioEngine:running () then
+		fail ("the dummy audio backend did not start")
+	end
 end
 
 local function parse_settings (first)
@@ -167,8 +168,11 @@ local function build (folder, name, seconds, settings)
 		ARDOUR.LuaAPI.set_processor_param (vst3, indices[s.label], s.normalised)
 		properties[s.label]:set_value (s.plain, PBD.GroupControlDisposition.NoGroup)
 	end
-	-- Let the LV2 take its property messages in a few process cycles before its state is saved.
-	ARDOUR.LuaAPI.usleep (500000)
+	-- The LV2 takes its property messages in the next process cycles; let a few pass before its
+	-- state is saved.
+	if not ARDOUR.LuaAPI.wait_for_process_callback (8, 60000) then
+		fail ("the engine ran no process cycles")
+	end
 
 	Session:save_state ("", false, false, false, false, false)
 	close_session ()
