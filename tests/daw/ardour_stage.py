@@ -63,8 +63,7 @@ RESIDUAL_LIMIT = 1e-5  # -100 dBFS
 
 
 def run(command, env=None, timeout=300):
-    result = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
-    return result
+    return subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
 
 
 def results_of(output):
