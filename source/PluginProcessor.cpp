@@ -213,8 +213,9 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     if (values.orv && reviveAmount > stageActiveAbove)
         revive.process (block, reviveAmount);
 
-    block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue()));
-    limiter.process (block, values.limiter);
+    block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue() + landingTrimDb.load()));
+    const float smallestLimiterGain = limiter.process (block, values.limiter);
+    limiterReductionDb.store (juce::jmin (100.0f, -20.0f * std::log10 (smallestLimiterGain)));
 
     if (values.orv)
         if (const auto result = analysis.endBlock (numSamples, mode, listen == ListenState::Remastered))
@@ -231,6 +232,12 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
         return;
     }
     publishPeak (outputPeak, outputBlockPeak);
+}
+
+void OrvaneProcessor::setLandingTrimDb (float trimDb) noexcept
+{
+    landingTrimDb.store (std::isfinite (trimDb) ? juce::jlimit (-maximumLandingTrimDb, maximumLandingTrimDb, trimDb)
+                                                : 0.0f);
 }
 
 void OrvaneProcessor::restartListening()
@@ -331,12 +338,16 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A parameter with no entry keeps its current value. (Left to itself the tree state would
-    // add the missing entry empty, which resets the parameter to its default.)
+    // add the missing entry empty, which resets the parameter to its default.) The one exception
+    // is True Peak: states saved before it existed have no entry for it, and they restore it off,
+    // so an old session or preset sounds exactly as it did.
     for (const auto* id : ParameterIds::all)
         if (! tree.getChildWithProperty ("id", id).isValid())
-            tree.appendChild (
-                juce::ValueTree ("PARAM", { { "id", id }, { "value", apvts.getRawParameterValue (id)->load() } }),
-                nullptr);
+        {
+            const bool fromBeforeTruePeak = juce::StringRef (id) == juce::StringRef (ParameterIds::truePeak);
+            const float value = fromBeforeTruePeak ? 0.0f : apvts.getRawParameterValue (id)->load();
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+        }
 
     apvts.replaceState (tree);
 }

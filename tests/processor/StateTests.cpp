@@ -42,7 +42,8 @@ TEST (SavedState, FreshInstanceWritesTheFrameworkLayoutExactly)
                                   "<PARAM id=\"limiter\" value=\"1.0\"/><PARAM id=\"mix\" value=\"100.0\"/>"
                                   "<PARAM id=\"mode\" value=\"0.0\"/><PARAM id=\"orv\" value=\"0.0\"/>"
                                   "<PARAM id=\"orvauto\" value=\"1.0\"/><PARAM id=\"output\" value=\"0.0\"/>"
-                                  "<PARAM id=\"revive\" value=\"50.0\"/><PARAM id=\"warmth\" value=\"50.0\"/></Orvane>";
+                                  "<PARAM id=\"revive\" value=\"50.0\"/><PARAM id=\"truepeak\" value=\"1.0\"/>"
+                                  "<PARAM id=\"warmth\" value=\"50.0\"/></Orvane>";
     EXPECT_EQ (text, expected);
 }
 
@@ -72,6 +73,37 @@ TEST (SavedState, MissingChildKeepsTheCurrentValueAndForeignRootIsAccepted)
     EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "drive"), 9.0f);
     EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "limiter"), 0.0f) << "no child: unchanged";
     EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "mix"), 100.0f) << "child without value: default";
+}
+
+// Every state saved before True Peak existed lacks its entry; such a state must sound as it did,
+// so it restores True Peak off, unlike any other missing entry. A state that has the entry wins.
+TEST (SavedState, StateFromBeforeTruePeakRestoresItOffAndNewStatesKeepIt)
+{
+    const std::string before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Orvane>"
+                               "<PARAM id=\"bias\" value=\"35.0\"/><PARAM id=\"dehiss\" value=\"50.0\"/>"
+                               "<PARAM id=\"drive\" value=\"3.0\"/><PARAM id=\"input\" value=\"0.0\"/>"
+                               "<PARAM id=\"limiter\" value=\"1.0\"/><PARAM id=\"mix\" value=\"100.0\"/>"
+                               "<PARAM id=\"mode\" value=\"0.0\"/><PARAM id=\"orv\" value=\"0.0\"/>"
+                               "<PARAM id=\"orvauto\" value=\"1.0\"/><PARAM id=\"output\" value=\"0.0\"/>"
+                               "<PARAM id=\"revive\" value=\"50.0\"/><PARAM id=\"warmth\" value=\"50.0\"/></Orvane>";
+
+    OrvaneProcessor fresh;
+    EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 1.0f) << "a new instance limits true peaks";
+
+    const auto old = blockWithText (before);
+    fresh.setStateInformation (old.getData(), (int) old.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 0.0f) << "an old state sounds as it did";
+
+    const auto resaved = saveState (fresh);
+    OrvaneProcessor other;
+    other.setStateInformation (resaved.getData(), (int) resaved.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (other.apvts, "truepeak"), 0.0f) << "its re-save keeps it off";
+    EXPECT_EQ (saveState (other), resaved);
+
+    harness::setParameter (other, "truepeak", 1.0f);
+    const auto withEntry = saveState (other);
+    fresh.setStateInformation (withEntry.getData(), (int) withEntry.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 1.0f);
 }
 
 TEST (SavedState, ManyEntriesAndMarkupInValuesAreStillRead)
