@@ -5,6 +5,7 @@
 namespace
 {
 constexpr int versionHint = 1;
+constexpr int truePeakVersionHint = 2; // added in 1.3
 
 std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char* name, float minimum, float maximum,
                                                       float step, float defaultValue)
@@ -14,9 +15,10 @@ std::unique_ptr<juce::AudioParameterFloat> makeFloat (const char* id, const char
                                                         defaultValue);
 }
 
-std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, bool defaultValue)
+std::unique_ptr<juce::AudioParameterBool> makeBool (const char* id, const char* name, bool defaultValue,
+                                                    int hint = versionHint)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, versionHint }, name, defaultValue);
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, hint }, name, defaultValue);
 }
 
 bool isOn (float rawValue) noexcept
@@ -41,7 +43,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
                     juce::StringArray { "CD", "Instagram", "Radio", "Vinyl", "Club", "Streaming" }, 0),
                 makeBool (id::orv, "Orv AI Remaster", false), makeBool (id::orvAuto, "Orv Auto Listen", true),
                 makeFloat (id::dehiss, "De-Hiss", 0.0f, 100.0f, 0.1f, 50.0f),
-                makeFloat (id::revive, "Revive", 0.0f, 100.0f, 0.1f, 50.0f), makeBool (id::limiter, "Limiter", true));
+                makeFloat (id::revive, "Revive", 0.0f, 100.0f, 0.1f, 50.0f), makeBool (id::limiter, "Limiter", true),
+                makeBool (id::truePeak, "True Peak", true, truePeakVersionHint));
     return layout;
 }
 
@@ -78,5 +81,6 @@ ParameterValues ParameterReader::read() const noexcept
     v.dehissPercent = value (9);
     v.revivePercent = value (10);
     v.limiter = isOn (value (11));
+    v.truePeak = isOn (value (12));
     return v;
 }

@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The twelve host-visible parameters, their IDs, and a lock-free reader of their block-start values.
+// The host-visible parameters, their IDs, and a lock-free reader of their block-start values.
 namespace ParameterIds
 {
 inline constexpr auto input = "input";
@@ -17,10 +17,12 @@ inline constexpr auto orvAuto = "orvauto";
 inline constexpr auto dehiss = "dehiss";
 inline constexpr auto revive = "revive";
 inline constexpr auto limiter = "limiter";
+inline constexpr auto truePeak = "truepeak";
 
-// Host order; the saved state and the command-line tool list them this way too.
-inline constexpr std::array<const char*, 12> all { input, drive, warmth,  bias,   mix,    output,
-                                                   mode,  orv,   orvAuto, dehiss, revive, limiter };
+// Host order; the saved state and the command-line tool list them this way too. New parameters are
+// appended, so hosts that address parameters by index keep finding the old ones.
+inline constexpr std::array<const char*, 13> all { input, drive,   warmth, bias,   mix,     output,  mode,
+                                                   orv,   orvAuto, dehiss, revive, limiter, truePeak };
 } // namespace ParameterIds
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -40,6 +42,7 @@ struct ParameterValues
     float dehissPercent = 50.0f;
     float revivePercent = 50.0f;
     bool limiter = true;
+    bool truePeak = true;
 };
 
 // Caches each parameter's atomic raw value once, so the audio thread reads them without a lookup

@@ -216,8 +216,9 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
     if (values.orv && reviveAmount > stageActiveAbove)
         revive.process (block, reviveAmount);
 
-    block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue()));
-    limiter.process (block, values.limiter);
+    block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue() + landingTrimDb.load()));
+    const float smallestLimiterGain = limiter.process (block, values.limiter);
+    limiterReductionDb.store (juce::jmin (100.0f, -20.0f * std::log10 (smallestLimiterGain)));
 
     if (values.orv)
         if (const auto result = analysis.endBlock (numSamples, mode, listen == ListenState::Remastered))
@@ -234,6 +235,12 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
         return;
     }
     publishPeak (outputPeak, outputBlockPeak);
+}
+
+void OrvaneProcessor::setLandingTrimDb (float trimDb) noexcept
+{
+    landingTrimDb.store (std::isfinite (trimDb) ? juce::jlimit (-maximumLandingTrimDb, maximumLandingTrimDb, trimDb)
+                                                : 0.0f);
 }
 
 void OrvaneProcessor::restartListening()
@@ -303,7 +310,9 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A clean tree, one entry per parameter in the tree state's own (alphabetical) order, so what
     // is saved next is exactly what the parameters hold whatever the block looked like. A
     // parameter without a readable entry keeps its current value. (Left to itself the tree state
-    // would reset a parameter without an entry to its default.)
+    // would reset a parameter without an entry to its default.) The one exception is True Peak:
+    // states saved before it existed have no entry for it, and they restore it off, so an old
+    // session or preset sounds exactly as it did.
     auto order = ParameterIds::all;
     std::sort (order.begin(), order.end(), [] (const char* a, const char* b) { return std::strcmp (a, b) < 0; });
 
@@ -311,7 +320,9 @@ void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     for (const auto* id : order)
     {
         const auto stored = (*values)[*StateCodec::indexOf (id)];
-        const double value = stored.value_or ((double) apvts.getRawParameterValue (id)->load());
+        const bool fromBeforeTruePeak = std::strcmp (id, ParameterIds::truePeak) == 0;
+        const double value =
+            stored.value_or (fromBeforeTruePeak ? 0.0 : (double) apvts.getRawParameterValue (id)->load());
         tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
     }
     apvts.replaceState (tree);

@@ -53,6 +53,13 @@ public:
     // happens on the audio thread before the next block's analysis.
     void restartListening();
 
+    // A gain added to the make-up gain, ahead of the limiter, that the offline renderer uses to land
+    // a file on its loudness target. The plug-ins never set it: it is not a parameter and is not
+    // saved. Any thread; it takes effect from the next block, without smoothing.
+    static constexpr float maximumLandingTrimDb = 40.0f;
+    void setLandingTrimDb (float trimDb) noexcept;
+    float getLandingTrimDb() const noexcept { return landingTrimDb.load(); }
+
     juce::AudioProcessorValueTreeState apvts;
 
     // Published for the editor: written by the audio thread, read anywhere without locks.
@@ -64,6 +71,8 @@ public:
     std::atomic<float> autoWarmth { 50.0f };
     std::atomic<float> loudSectionDb { -14.0f };
     std::atomic<float> autoGainDb { 0.0f };
+    // The limiter's largest gain reduction in the last block, in dB (0 while it is off or idle).
+    std::atomic<float> limiterReductionDb { 0.0f };
 
 private:
     void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
@@ -78,6 +87,7 @@ private:
     int lastMode = -1;
     bool lastOrv = false;
     std::atomic<bool> restartRequested { false };
+    std::atomic<float> landingTrimDb { 0.0f };
 
     SmoothedControls controls;
     DeHiss dehiss;

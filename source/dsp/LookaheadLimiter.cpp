@@ -70,8 +70,9 @@ float LookaheadLimiter::pushRequiredGain (float required) noexcept
     return minValues[(size_t) head];
 }
 
-void LookaheadLimiter::process (juce::dsp::AudioBlock<float> block, bool engaged) noexcept
+float LookaheadLimiter::process (juce::dsp::AudioBlock<float> block, bool engaged) noexcept
 {
+    float smallestGain = 1.0f;
     const auto numSamples = block.getNumSamples();
     float* left = block.getChannelPointer (0);
     float* right = block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr;
@@ -117,6 +118,7 @@ void LookaheadLimiter::process (juce::dsp::AudioBlock<float> block, bool engaged
 
         if (engaged)
         {
+            smallestGain = juce::jmin (smallestGain, average);
             left[i] = juce::jlimit (-ceiling, ceiling, delayedLeft * average);
             if (right != nullptr)
                 right[i] = juce::jlimit (-ceiling, ceiling, delayedRight * average);
@@ -131,4 +133,5 @@ void LookaheadLimiter::process (juce::dsp::AudioBlock<float> block, bool engaged
         ++sampleCount;
         writePos = writePos + 1 == delaySize ? 0 : writePos + 1;
     }
+    return smallestGain;
 }

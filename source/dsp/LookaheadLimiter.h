@@ -22,8 +22,9 @@ public:
     void setCeilingDb (float ceilingDb) noexcept;
 
     // With `engaged` false the detector keeps tracking and the audio still passes the delay line,
-    // but no gain is applied: the output keeps its timing, and switching on is seamless.
-    void process (juce::dsp::AudioBlock<float> block, bool engaged) noexcept;
+    // but no gain is applied: the output keeps its timing, and switching on is seamless. Returns the
+    // smallest gain applied in the block (1 when none was).
+    float process (juce::dsp::AudioBlock<float> block, bool engaged) noexcept;
 
     int getLookahead() const noexcept { return lookahead; }
     float getCeiling() const noexcept { return ceiling; }

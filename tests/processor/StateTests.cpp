@@ -45,7 +45,8 @@ TEST (SavedState, FreshInstanceWritesTheFrameworkLayoutExactly)
                                   "<PARAM id=\"limiter\" value=\"1.0\"/><PARAM id=\"mix\" value=\"100.0\"/>"
                                   "<PARAM id=\"mode\" value=\"0.0\"/><PARAM id=\"orv\" value=\"0.0\"/>"
                                   "<PARAM id=\"orvauto\" value=\"1.0\"/><PARAM id=\"output\" value=\"0.0\"/>"
-                                  "<PARAM id=\"revive\" value=\"50.0\"/><PARAM id=\"warmth\" value=\"50.0\"/></Orvane>";
+                                  "<PARAM id=\"revive\" value=\"50.0\"/><PARAM id=\"truepeak\" value=\"1.0\"/>"
+                                  "<PARAM id=\"warmth\" value=\"50.0\"/></Orvane>";
     EXPECT_EQ (text, expected);
 }
 
@@ -88,8 +89,39 @@ TEST (SavedState, EveryWrittenStateReadsBackIdentically)
     }
 }
 
+// Every state saved before True Peak existed lacks its entry; such a state must sound as it did,
+// so it restores True Peak off, unlike any other missing entry. A state that has the entry wins.
+TEST (SavedState, StateFromBeforeTruePeakRestoresItOffAndNewStatesKeepIt)
+{
+    const std::string before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Orvane>"
+                               "<PARAM id=\"bias\" value=\"35.0\"/><PARAM id=\"dehiss\" value=\"50.0\"/>"
+                               "<PARAM id=\"drive\" value=\"3.0\"/><PARAM id=\"input\" value=\"0.0\"/>"
+                               "<PARAM id=\"limiter\" value=\"1.0\"/><PARAM id=\"mix\" value=\"100.0\"/>"
+                               "<PARAM id=\"mode\" value=\"0.0\"/><PARAM id=\"orv\" value=\"0.0\"/>"
+                               "<PARAM id=\"orvauto\" value=\"1.0\"/><PARAM id=\"output\" value=\"0.0\"/>"
+                               "<PARAM id=\"revive\" value=\"50.0\"/><PARAM id=\"warmth\" value=\"50.0\"/></Orvane>";
+
+    OrvaneProcessor fresh;
+    EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 1.0f) << "a new instance limits true peaks";
+
+    const auto old = blockWithText (before);
+    fresh.setStateInformation (old.getData(), (int) old.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 0.0f) << "an old state sounds as it did";
+
+    const auto resaved = saveState (fresh);
+    OrvaneProcessor other;
+    other.setStateInformation (resaved.getData(), (int) resaved.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (other.apvts, "truepeak"), 0.0f) << "its re-save keeps it off";
+    EXPECT_EQ (saveState (other), resaved);
+
+    harness::setParameter (other, "truepeak", 1.0f);
+    const auto withEntry = saveState (other);
+    fresh.setStateInformation (withEntry.getData(), (int) withEntry.getSize());
+    EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 1.0f);
+}
+
 // Texts the processor does not write but that say one thing only: read, with the values they set.
-// Before each, drive is 4 and mix 50; every parameter not named keeps its value.
+// Before each, drive is 4 and mix 50; every parameter not named keeps its value, True Peak aside.
 struct ReadableText
 {
     const char* name;
@@ -173,6 +205,7 @@ TEST_P (SavedStateReads, SetsWhatTheTextSaysAndNothingElse)
     std::map<juce::String, float> expected;
     for (const auto* id : ParameterIds::all)
         expected[id] = harness::getParameter (processor.apvts, id);
+    expected["truepeak"] = 0.0f; // none of these texts has its entry: they are from before it existed
     for (const auto& [id, value] : GetParam().expected)
         expected[id] = value;
 
