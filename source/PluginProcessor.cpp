@@ -3,7 +3,6 @@
 #include "engine/GainStages.h"
 #include "engine/InputGuard.h"
 #include "engine/StateCodec.h"
-#include "gui/editor/PluginEditor.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,11 +70,6 @@ const juce::String OrvaneProcessor::getProgramName (int)
 }
 void OrvaneProcessor::changeProgramName (int, const juce::String&) {}
 void OrvaneProcessor::releaseResources() {}
-
-juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
-{
-    return new OrvaneEditor (*this);
-}
 
 bool OrvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
