@@ -100,7 +100,10 @@ HxKnob::HxKnob (juce::RangedAudioParameter& parameter, juce::String titleToUse, 
         if (shownPos < 0.0f)
             shownPos = targetPos; // nothing to ease from yet
         if (attached)
+        {
+            readoutSuffix.clear(); // a typed value's "min" or "max" says nothing about a new value
             showReadoutAfterChange();
+        }
         startAnimating();
     };
     slider->onDragStart = [this]
