@@ -70,6 +70,63 @@ juce::String HxKnob::KnobSlider::getTooltip()
     return owner.getTooltip();
 }
 
+class HxKnob::KnobSlider::Accessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit Accessibility (KnobSlider& sliderToWrap)
+        : juce::AccessibilityHandler (sliderToWrap, juce::AccessibilityRole::slider, {},
+                                      { std::make_unique<Value> (sliderToWrap.owner) })
+        , slider (sliderToWrap)
+    {
+    }
+
+    juce::String getHelp() const override { return slider.getTooltip(); }
+
+private:
+    class Value : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit Value (HxKnob& knobToUse)
+            : knob (knobToUse)
+        {
+        }
+
+        bool isReadOnly() const override { return ! knob.isEnabled(); }
+        double getCurrentValue() const override { return knob.getRange().convertFrom0to1 (knob.getTargetPosition()); }
+        juce::String getCurrentValueAsString() const override { return knob.valueText (knob.getTargetPosition()); }
+
+        void setValue (double newValue) override
+        {
+            const auto& range = knob.getRange();
+            knob.setValueAsGesture (juce::jlimit ((double) range.start, (double) range.end, newValue));
+        }
+
+        void setValueAsString (const juce::String& text) override
+        {
+            const auto& range = knob.getRange();
+            const auto result = ValueEntry::parse (text, range.start, range.end, knob.getUnit());
+            if (result.outcome == ValueEntry::Outcome::accepted || result.outcome == ValueEntry::Outcome::clamped)
+                knob.setValueAsGesture (result.value);
+        }
+
+        AccessibleValueRange getRange() const override
+        {
+            const auto& range = knob.getRange();
+            return { { range.start, range.end }, knob.fineStep() };
+        }
+
+    private:
+        HxKnob& knob;
+    };
+
+    KnobSlider& slider;
+};
+
+std::unique_ptr<juce::AccessibilityHandler> HxKnob::KnobSlider::createAccessibilityHandler()
+{
+    return std::make_unique<Accessibility> (*this);
+}
+
 //==============================================================================
 HxKnob::HxKnob (juce::RangedAudioParameter& parameter, juce::String titleToUse, Body bodyToUse, juce::String unitToUse)
     : labelColour (Hx::Palette::labelGrey)
@@ -122,19 +179,6 @@ HxKnob::HxKnob (juce::RangedAudioParameter& parameter, juce::String titleToUse, 
     // current value.
     attachment = std::make_unique<juce::SliderParameterAttachment> (param, *slider, nullptr);
     attached = true;
-
-    // Accessibility reads and writes values through these: the read-out's text, and typed text by
-    // the typed-entry rules (refused text leaves the value as it is).
-    slider->textFromValueFunction = [this] (double value)
-    { return valueText (param.getNormalisableRange().convertTo0to1 ((float) value)); };
-    slider->valueFromTextFunction = [this] (const juce::String& text)
-    {
-        const auto& range = param.getNormalisableRange();
-        const auto result = ValueEntry::parse (text, range.start, range.end, unit);
-        return result.outcome == ValueEntry::Outcome::accepted || result.outcome == ValueEntry::Outcome::clamped
-                   ? result.value
-                   : slider->getValue();
-    };
 
     targetPos = shownPos = normalisedValue();
 
@@ -408,6 +452,11 @@ double HxKnob::fineStep() const
 
 void HxKnob::setValueAsGesture (double plainValue)
 {
+    // The read-out shows even when nothing moves (a step at an end, the same value typed again).
+    showReadoutAfterChange();
+    if (param.getNormalisableRange().snapToLegalValue ((float) plainValue) == (float) slider->getValue())
+        return;
+
     // The drag notification makes the attachment wrap the change in a gesture for the host.
     juce::Slider::ScopedDragNotification gesture (*slider);
     slider->setValue (plainValue, juce::sendNotificationSync);
@@ -512,7 +561,6 @@ ValueEntry::Outcome HxKnob::commitEntry()
             // A clamped value says which end it stopped at, for as long as the read-out shows.
             if (result.outcome == ValueEntry::Outcome::clamped)
                 readoutSuffix = result.value <= (double) range.start ? "min" : "max";
-            showReadoutAfterChange();
             break;
     }
     return result.outcome;

@@ -60,7 +60,13 @@ public:
         // The knob's tooltip, notes included, so the tip shows over the hit area too.
         juce::String getTooltip() override;
 
+        // Accessibility clients see a slider with the knob's title, its value with the unit, the
+        // tooltip as help; text they set follows the typed-entry rules.
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     private:
+        class Accessibility;
+
         HxKnob& owner;
     };
 
@@ -157,6 +163,12 @@ public:
     bool isEntryOpen() const noexcept { return entryOpen; }
     HxValueField* getEntry() noexcept { return entry.get(); }
 
+    // Sets a plain value (within the range) as one complete gesture, and shows the read-out; a value
+    // that changes nothing makes no gesture.
+    void setValueAsGesture (double plainValue);
+    const juce::NormalisableRange<float>& getRange() const { return param.getNormalisableRange(); }
+    const juce::String& getUnit() const noexcept { return unit; }
+
     // One key step from the current value (fine: the fine step), as a complete gesture.
     void step (int direction, bool fine);
     // The steps in plain units: `stepSize` when set, else a hundredth of the range; `fineStepSize`
@@ -192,7 +204,6 @@ private:
     float normalisedValue() const;
     void startAnimating();
     void showReadoutAfterChange();
-    void setValueAsGesture (double plainValue);
     void closeEntry();
     bool handleKey (const juce::KeyPress& key);
 
