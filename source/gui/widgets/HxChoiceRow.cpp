@@ -5,52 +5,42 @@
 #include "gui/theme/PaintHardware.h"
 #include "gui/theme/Palette.h"
 
-// One button of the row for accessibility clients: an invisible, click-through component over the
-// button, with the radio button's role, caption, state and tip.
-class HxChoiceRow::ChoiceItem : public juce::Component
+HxChoiceRow::ChoiceItem::ChoiceItem (HxChoiceRow& ownerToUse, int indexToUse)
+    : owner (ownerToUse)
+    , index (indexToUse)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+class HxChoiceRow::ChoiceItem::Handler : public juce::AccessibilityHandler
 {
 public:
-    ChoiceItem (HxChoiceRow& ownerToUse, int indexToUse)
-        : owner (ownerToUse)
-        , index (indexToUse)
+    explicit Handler (ChoiceItem& itemToWrap)
+        : juce::AccessibilityHandler (
+              itemToWrap, juce::AccessibilityRole::radioButton,
+              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                      [&itemToWrap] { itemToWrap.owner.select (itemToWrap.index); }))
+        , item (itemToWrap)
     {
-        setInterceptsMouseClicks (false, false);
     }
 
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    juce::String getTitle() const override { return item.owner.choices[item.index]; }
+    juce::String getHelp() const override { return item.owner.tips[item.index]; }
+
+    juce::AccessibleState getCurrentState() const override
     {
-        return std::make_unique<Handler> (*this);
+        auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return item.owner.getSelected() == item.index ? state.withChecked() : state;
     }
 
 private:
-    class Handler : public juce::AccessibilityHandler
-    {
-    public:
-        explicit Handler (ChoiceItem& itemToWrap)
-            : juce::AccessibilityHandler (
-                  itemToWrap, juce::AccessibilityRole::radioButton,
-                  juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&itemToWrap]
-                                                          { itemToWrap.owner.select (itemToWrap.index); }))
-            , item (itemToWrap)
-        {
-        }
-
-        juce::String getTitle() const override { return item.owner.choices[item.index]; }
-        juce::String getHelp() const override { return item.owner.tips[item.index]; }
-
-        juce::AccessibleState getCurrentState() const override
-        {
-            auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
-            return item.owner.getSelected() == item.index ? state.withChecked() : state;
-        }
-
-    private:
-        ChoiceItem& item;
-    };
-
-    HxChoiceRow& owner;
-    const int index;
+    ChoiceItem& item;
 };
+
+std::unique_ptr<juce::AccessibilityHandler> HxChoiceRow::ChoiceItem::createAccessibilityHandler()
+{
+    return std::make_unique<Handler> (*this);
+}
 
 HxChoiceRow::HxChoiceRow (juce::RangedAudioParameter& parameter, juce::StringArray captions, juce::Colour lampColour,
                           int maxWidth)

@@ -56,9 +56,23 @@ public:
     int maxButtonWidth;
     int gap = 6;
 
-private:
-    class ChoiceItem;
+    // One button as accessibility clients see it: an invisible, click-through child over the button
+    // with the radio button's role, the caption as title, the tip as help, checked when selected, and
+    // a press that selects it.
+    class ChoiceItem : public juce::Component
+    {
+    public:
+        ChoiceItem (HxChoiceRow& owner, int index);
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    private:
+        class Handler;
+
+        HxChoiceRow& owner;
+        const int index;
+    };
+
+private:
     int indexAt (juce::Point<int> point) const noexcept { return hitIndex (buttons, gap, point); }
 
     int selected = 0;
