@@ -522,7 +522,8 @@ void HxKnob::openEntry()
         addChildComponent (*entry);
     }
 
-    entryHadFocus = slider->hasKeyboardFocus (false);
+    if (! entryOpen)
+        focusBeforeEntry = juce::Component::getCurrentlyFocusedComponent();
     entryOpen = true;
     readoutFrames = 0;
     entry->setBounds (entryBoundsFor (geometryFor (diameter, showScale)));
@@ -574,11 +575,14 @@ void HxKnob::cancelEntry()
 
 void HxKnob::closeEntry()
 {
+    // The focus goes back where it was (the knob, after Return; the editor or nothing, after a
+    // right-click).
     entryOpen = false;
-    if (entryHadFocus && slider->isShowing())
-        slider->grabKeyboardFocus();
+    if (focusBeforeEntry != nullptr && focusBeforeEntry->isShowing())
+        focusBeforeEntry->grabKeyboardFocus();
     else if (entry->hasKeyboardFocus (false))
         entry->giveAwayKeyboardFocus();
+    focusBeforeEntry = nullptr;
     entry->setVisible (false);
     repaint();
 }

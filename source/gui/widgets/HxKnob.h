@@ -228,7 +228,7 @@ private:
     juce::String readoutSuffix; // "min" or "max" after a clamped typed value, while the read-out shows
     std::unique_ptr<HxValueField> entry;
     bool entryOpen = false;
-    bool entryHadFocus = false; // give the focus back to the slider when the field closes
+    juce::Component::SafePointer<juce::Component> focusBeforeEntry; // gets it back when the field closes
 
     // The legend texts and the settings they were made for; rebuilt when those change (placeIn
     // and resized always rebuild them, so a new valueToText shows after either).

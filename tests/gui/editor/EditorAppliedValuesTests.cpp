@@ -76,18 +76,19 @@ TEST_F (EditorAppliedValues, EachKnobShowsTheValueInEffectInEveryOrvAiState)
             }
 
             if (restoration)
-            {
                 EXPECT_EQ (k.knob.isEnabled(), s.restorationOwn) << "dimmed unless its own value works";
-                if (s.idleNote != nullptr)
-                    EXPECT_TRUE (k.knob.getNote().contains (s.idleNote)) << k.knob.getNote();
-            }
             else
-            {
                 EXPECT_TRUE (k.knob.isEnabled()) << "the user may prepare DRIVE and WARMTH at any time";
-            }
 
-            if (! s.applied && s.idleNote == nullptr)
-                EXPECT_TRUE (k.knob.getNote().isEmpty());
+            // The tooltip's extra line: who sets the knob, or why it does nothing, or none.
+            if (restoration && s.idleNote != nullptr)
+            {
+                EXPECT_TRUE (k.knob.getNote().contains (s.idleNote)) << k.knob.getNote();
+            }
+            else if (! s.applied)
+            {
+                EXPECT_TRUE (k.knob.getNote().isEmpty()) << k.knob.getNote();
+            }
         }
     }
 }
@@ -98,7 +99,7 @@ TEST_F (EditorAppliedValues, NewResultsMoveTheIndicatorAndLeavingAutoListenRemov
     processor.listenState = ListenState::Remastered;
     auto& drive = *editor->getToneKnobs()[1];
 
-    for (const auto [proposed, position] : { std::pair (2.0f, 0.2f), std::pair (7.25f, 0.725f) })
+    for (const auto& [proposed, position] : { std::pair (2.0f, 0.2f), std::pair (7.25f, 0.725f) })
     {
         processor.autoDrive = proposed;
         editor->tick();

@@ -117,7 +117,9 @@ TEST_F (EditorControls, AccessibilityClientsGetARoleATitleAndHelpForEachControl)
         EXPECT_EQ (handler->getRole(), c.role);
         EXPECT_EQ (handler->getTitle(), c.title);
         if (c.role != juce::AccessibilityRole::group)
+        {
             EXPECT_EQ (handler->getHelp(), tooltipOf (control));
+        }
     }
 
     // Knob values are read with their units, as the read-outs show them.

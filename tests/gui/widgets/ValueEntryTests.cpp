@@ -24,7 +24,9 @@ TEST_P (TypedGain, IsAcceptedClampedOrRefused)
     const auto result = ValueEntry::parse (juce::String::fromUTF8 (GetParam().typed), -12.0, 12.0, "dB");
     EXPECT_EQ (result.outcome, GetParam().outcome);
     if (result.outcome == Outcome::accepted || result.outcome == Outcome::clamped)
+    {
         EXPECT_DOUBLE_EQ (result.value, GetParam().value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (
