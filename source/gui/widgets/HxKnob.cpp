@@ -1,6 +1,7 @@
 #include "HxKnob.h"
 
 #include "FinishTone.h"
+#include "KnobAccessibility.h"
 #include "KnobPainting.h"
 #include "gui/theme/Fonts.h"
 #include "gui/theme/Paint.h"
@@ -70,61 +71,9 @@ juce::String HxKnob::KnobSlider::getTooltip()
     return owner.getTooltip();
 }
 
-class HxKnob::KnobSlider::Accessibility : public juce::AccessibilityHandler
-{
-public:
-    explicit Accessibility (KnobSlider& sliderToWrap)
-        : juce::AccessibilityHandler (sliderToWrap, juce::AccessibilityRole::slider, {},
-                                      { std::make_unique<Value> (sliderToWrap.owner) })
-        , slider (sliderToWrap)
-    {
-    }
-
-    juce::String getHelp() const override { return slider.getTooltip(); }
-
-private:
-    class Value : public juce::AccessibilityValueInterface
-    {
-    public:
-        explicit Value (HxKnob& knobToUse)
-            : knob (knobToUse)
-        {
-        }
-
-        bool isReadOnly() const override { return ! knob.isEnabled(); }
-        double getCurrentValue() const override { return knob.getRange().convertFrom0to1 (knob.getTargetPosition()); }
-        juce::String getCurrentValueAsString() const override { return knob.valueText (knob.getTargetPosition()); }
-
-        void setValue (double newValue) override
-        {
-            const auto& range = knob.getRange();
-            knob.setValueAsGesture (juce::jlimit ((double) range.start, (double) range.end, newValue));
-        }
-
-        void setValueAsString (const juce::String& text) override
-        {
-            const auto& range = knob.getRange();
-            const auto result = ValueEntry::parse (text, range.start, range.end, knob.getUnit());
-            if (result.outcome == ValueEntry::Outcome::accepted || result.outcome == ValueEntry::Outcome::clamped)
-                knob.setValueAsGesture (result.value);
-        }
-
-        AccessibleValueRange getRange() const override
-        {
-            const auto& range = knob.getRange();
-            return { { range.start, range.end }, knob.fineStep() };
-        }
-
-    private:
-        HxKnob& knob;
-    };
-
-    KnobSlider& slider;
-};
-
 std::unique_ptr<juce::AccessibilityHandler> HxKnob::KnobSlider::createAccessibilityHandler()
 {
-    return std::make_unique<Accessibility> (*this);
+    return KnobAccessibility::create (*this, owner);
 }
 
 //==============================================================================
@@ -347,7 +296,7 @@ void HxKnob::timerCallback()
 
 bool HxKnob::isReadoutVisible() const
 {
-    if (entryOpen)
+    if (isEntryOpen())
         return false;
     return dragging || readoutFrames > 0 || (hover > 0.6f && slider->isMouseOver()) || slider->hasKeyboardFocus (false);
 }
@@ -507,7 +456,6 @@ void HxKnob::openEntry()
 
     if (entry == nullptr)
     {
-        // Made once and kept: it is hidden, never deleted, so none of its own callbacks can outlive it.
         entry = std::make_unique<HxValueField>();
         entry->setTitle (shownTitle);
         entry->setDescription ("Type a value, " + rangeText() + ", then Return");
@@ -516,28 +464,25 @@ void HxKnob::openEntry()
         entry->onFocusLost = [this]
         {
             // Clicking elsewhere keeps a value that reads; anything else is dropped.
-            if (entryOpen && commitEntry() == ValueEntry::Outcome::refused)
+            if (isEntryOpen() && commitEntry() == ValueEntry::Outcome::refused)
                 cancelEntry();
         };
         addChildComponent (*entry);
     }
 
-    if (! entryOpen)
-        focusBeforeEntry = juce::Component::getCurrentlyFocusedComponent();
-    entryOpen = true;
     readoutFrames = 0;
-    entry->setBounds (entryBoundsFor (geometryFor (diameter, showScale)));
-    entry->setText (valueText (targetPos), false);
-    entry->setVisible (true);
-    entry->selectAll();
-    if (entry->isShowing())
-        entry->grabKeyboardFocus();
+    entry->open (entryBoundsFor (geometryFor (diameter, showScale)), valueText (targetPos));
     repaint();
+}
+
+bool HxKnob::isEntryOpen() const noexcept
+{
+    return entry != nullptr && entry->isOpen();
 }
 
 ValueEntry::Outcome HxKnob::commitEntry()
 {
-    if (! entryOpen)
+    if (! isEntryOpen())
         return ValueEntry::Outcome::empty;
 
     const auto& range = param.getNormalisableRange();
@@ -552,12 +497,12 @@ ValueEntry::Outcome HxKnob::commitEntry()
             break;
 
         case ValueEntry::Outcome::empty:
-            closeEntry();
+            cancelEntry();
             break;
 
         case ValueEntry::Outcome::accepted:
         case ValueEntry::Outcome::clamped:
-            closeEntry();
+            cancelEntry();
             setValueAsGesture (result.value);
             // A clamped value says which end it stopped at, for as long as the read-out shows.
             if (result.outcome == ValueEntry::Outcome::clamped)
@@ -569,21 +514,9 @@ ValueEntry::Outcome HxKnob::commitEntry()
 
 void HxKnob::cancelEntry()
 {
-    if (entryOpen)
-        closeEntry();
-}
-
-void HxKnob::closeEntry()
-{
-    // The focus goes back where it was (the knob, after Return; the editor or nothing, after a
-    // right-click).
-    entryOpen = false;
-    if (focusBeforeEntry != nullptr && focusBeforeEntry->isShowing())
-        focusBeforeEntry->grabKeyboardFocus();
-    else if (entry->hasKeyboardFocus (false))
-        entry->giveAwayKeyboardFocus();
-    focusBeforeEntry = nullptr;
-    entry->setVisible (false);
+    if (! isEntryOpen())
+        return;
+    entry->close();
     repaint();
 }
 
@@ -620,7 +553,7 @@ void HxKnob::paint (juce::Graphics& g)
     if (hover > 0.01f)
         KnobPainting::paintHalo (g, geometry.centre, geometry.radius, hover, onLight);
 
-    if (slider->hasKeyboardFocus (false) || (entryOpen && entry->hasKeyboardFocus (false)))
+    if (slider->hasKeyboardFocus (false) || (isEntryOpen() && entry->hasKeyboardFocus (false)))
         Paint::focusRing (g, getLocalBounds().toFloat());
 
     if (isReadoutVisible())

@@ -13,8 +13,9 @@
 // settled.
 //
 // Keyboard: the slider takes focus from Tab (never from a click); the arrow keys step (Shift for
-// fine steps), Page Up and Page Down take ten steps, Home and End go to the ends, and Return opens a
-// field to type an exact value in (so does a right-click). Every one of these is a complete gesture.
+// fine steps), Page Up and Page Down take big steps (ten steps' worth), Home and End go to the ends,
+// and Return opens a field to type an exact value in (so does a right-click). Every one of these is a
+// complete gesture.
 //
 // When something other than the parameter decides what is in effect, the owner can show that value
 // as a second indicator in the applied colour (an arc round the skirt and a mark across the scale);
@@ -65,8 +66,6 @@ public:
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     private:
-        class Accessibility;
-
         HxKnob& owner;
     };
 
@@ -160,7 +159,7 @@ public:
     void openEntry();
     ValueEntry::Outcome commitEntry();
     void cancelEntry();
-    bool isEntryOpen() const noexcept { return entryOpen; }
+    bool isEntryOpen() const noexcept;
     HxValueField* getEntry() noexcept { return entry.get(); }
 
     // Sets a plain value (within the range) as one complete gesture, and shows the read-out; a value
@@ -204,7 +203,6 @@ private:
     float normalisedValue() const;
     void startAnimating();
     void showReadoutAfterChange();
-    void closeEntry();
     bool handleKey (const juce::KeyPress& key);
 
     juce::RangedAudioParameter& param;
@@ -225,10 +223,8 @@ private:
     bool attached = false; // after the attachment's first value: later changes show the read-out
     float appliedPos = -1.0f;
     juce::String note;
-    juce::String readoutSuffix; // "min" or "max" after a clamped typed value, while the read-out shows
-    std::unique_ptr<HxValueField> entry;
-    bool entryOpen = false;
-    juce::Component::SafePointer<juce::Component> focusBeforeEntry; // gets it back when the field closes
+    juce::String readoutSuffix;          // "min" or "max" after a clamped typed value, while the read-out shows
+    std::unique_ptr<HxValueField> entry; // made on first use, then kept
 
     // The legend texts and the settings they were made for; rebuilt when those change (placeIn
     // and resized always rebuild them, so a new valueToText shows after either).

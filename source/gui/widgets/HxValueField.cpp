@@ -23,6 +23,32 @@ HxValueField::~HxValueField()
     removeListener (this);
 }
 
+void HxValueField::open (juce::Rectangle<int> bounds, const juce::String& text)
+{
+    if (! opened)
+        focusBefore = juce::Component::getCurrentlyFocusedComponent();
+    opened = true;
+
+    setBounds (bounds);
+    setText (text, false);
+    setVisible (true);
+    selectAll();
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void HxValueField::close()
+{
+    // Closed first, so the focus loss that follows reads as a closed field's.
+    opened = false;
+    if (focusBefore != nullptr && focusBefore->isShowing())
+        focusBefore->grabKeyboardFocus();
+    else if (hasKeyboardFocus (false))
+        giveAwayKeyboardFocus();
+    focusBefore = nullptr;
+    setVisible (false);
+}
+
 void HxValueField::showRefusal (const juce::String& hint)
 {
     refusing = true;
