@@ -372,7 +372,7 @@ int main (int argc, char** argv)
     // then an application as far as the windowing is concerned (it never enters the framework's
     // application start-up, which is all the application factory is used for besides this).
     if (std::getenv ("DISPLAY") != nullptr)
-        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
 
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
