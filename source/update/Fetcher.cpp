@@ -77,7 +77,14 @@ void Service::Fetcher::run()
             error = "The update feed could not be read.";
     }
 
-    recordAttempt (attemptMs, error.isEmpty() ? parsed : juce::var());
+    // A feed that cannot be kept on disk is not adopted either, so this process and the others
+    // that share the files go on from the same copy.
+    if (! recordAttempt (attemptMs, error.isEmpty() ? parsed : juce::var()) && error.isEmpty())
+    {
+        error = "The update feed is unexpectedly large.";
+        parsed = {};
+    }
+
     owner.post (parsed, error, attemptMs);
 }
 

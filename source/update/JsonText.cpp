@@ -11,13 +11,11 @@ namespace hxupdate
 {
 namespace
 {
-// Far deeper than any feed or settings file, far shallower than what a thread's stack can take.
-constexpr int maxNesting = 256;
+using JsonLimits::maxIntegerDigits;
+using JsonLimits::maxNesting;
 
-// The framework's parser accumulates an integer literal in 64 bits and an exponent in an int,
-// neither with an overflow check; no number of ours needs more than 18 digits or an exponent of
-// more than 4.
-constexpr int maxIntegerDigits = 18;
+// The framework's parser reads an exponent into an int without an overflow check; no number of
+// ours needs an exponent of more than 4 digits.
 constexpr int maxExponentDigits = 4;
 
 // Checks that the text starts with one well-formed JSON value (RFC 8259) within those limits,

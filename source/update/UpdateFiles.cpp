@@ -1,6 +1,7 @@
 #include "UpdateFiles.h"
 
 #include "JsonText.h"
+#include "JsonWriter.h"
 
 namespace hxupdate
 {
@@ -98,6 +99,14 @@ juce::var readJsonObject (const juce::File& file)
 
 bool writeJsonObject (const juce::File& file, const juce::var& object)
 {
+    // What could not be read back is not written: it would only replace a good file with one that
+    // reads as empty.
+    auto text = toCompactJson (object);
+    text += '\n';
+
+    if ((juce::int64) text.size() > maxFileBytes)
+        return false;
+
     const juce::TemporaryFile temporary (file, siblingForWriting (file));
 
     {
@@ -109,7 +118,7 @@ bool writeJsonObject (const juce::File& file, const juce::var& object)
         out.setPosition (0);
         out.truncate();
 
-        if (! out.writeText (juce::JSON::toString (object, false), false, false, "\n"))
+        if (! out.write (text.data(), text.size()))
             return false;
 
         out.flush(); // syncs, so the rename below never publishes a file whose data is not on disk
@@ -141,7 +150,7 @@ juce::String skippedVersion (const juce::String& product)
     return readState().getProperty ("skipped", {}).getProperty (product, {}).toString();
 }
 
-void recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed)
+bool recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed)
 {
     const FileLock::ScopedLockType locked (fileLock());
     const auto file = feedFile();
@@ -152,11 +161,18 @@ void recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed)
 
     if (! fetchedFeed.isVoid())
     {
-        object->setProperty ("fetchedAt", attemptMs);
-        object->setProperty ("feed", fetchedFeed);
+        // A feed too large to keep is not kept; the attempt is still stamped, so it is not
+        // fetched again at every editor open.
+        juce::var withFeed (new juce::DynamicObject (*object)); // shares the members' values
+        withFeed.getDynamicObject()->setProperty ("fetchedAt", attemptMs);
+        withFeed.getDynamicObject()->setProperty ("feed", fetchedFeed);
+
+        if (writeJsonObject (file, withFeed))
+            return true;
     }
 
     writeJsonObject (file, contents);
+    return false;
 }
 
 void recordSkippedVersion (const juce::String& product, const juce::String& version)

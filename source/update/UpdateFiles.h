@@ -34,9 +34,10 @@ FileLock& fileLock();
 // unparsable file, or one that does not hold an object, reads as an empty object.
 juce::var readJsonObject (const juce::File& file);
 
-// Replaces the file with the value as multi-line JSON. The text is written and synced to a
-// temporary sibling first and then renamed over the file, so a crash or a full disk leaves either
-// the old file or the new one, never a truncated mix. Returns false when nothing was replaced.
+// Replaces the file with the value as compact JSON. The text is written and synced to a temporary
+// sibling first and then renamed over the file, so a crash or a full disk leaves either the old
+// file or the new one, never a truncated mix. Text over the 2 MiB that readJsonObject accepts is
+// not written. Returns false when nothing was replaced.
 bool writeJsonObject (const juce::File& file, const juce::var& object);
 
 // "state.json" and "feed.json", each read under the file lock.
@@ -48,8 +49,8 @@ juce::String skippedVersion (const juce::String& product);
 
 // Read-modify-write cycles under the file lock; keys other than the ones named survive.
 // recordAttempt stamps "attemptedAt", and with a feed (a failed attempt passes void) also
-// "fetchedAt" and "feed", in "feed.json".
-void recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed);
+// "fetchedAt" and "feed", in "feed.json". Returns whether the feed was stored.
+bool recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed);
 
 // Sets "skipped"/<product> to version in "state.json".
 void recordSkippedVersion (const juce::String& product, const juce::String& version);

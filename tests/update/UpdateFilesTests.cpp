@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include <thread>
 
 namespace
@@ -166,6 +169,196 @@ TEST (FileWriting, FailedAttemptKeepsTheCachedFeed)
     EXPECT_EQ ((juce::int64) file["fetchedAt"], 500);
     EXPECT_TRUE (hxupdate::isValidFeed (file["feed"]));
     EXPECT_TRUE (updatetest::hasForeignKey (file));
+}
+
+// A string of random code points, weighted towards the ones a writer must escape: controls,
+// quotes, backslashes, slashes, DEL and C1 controls, then text from every plane (no surrogates,
+// which are not characters, and no U+0000, which a juce::String cannot hold).
+juce::String randomText (juce::Random& random, int minLength)
+{
+    std::u32string text;
+    const auto length = minLength + random.nextInt (24);
+
+    for (int i = 0; i < length; ++i)
+    {
+        switch (random.nextInt (8))
+        {
+            case 0:
+                text += (char32_t) (1 + random.nextInt (0x1f));
+                break;
+            case 1:
+                text += U"\"\\/"[random.nextInt (3)];
+                break;
+            case 2:
+                text += (char32_t) (0x7f + random.nextInt (0x21));
+                break;
+            case 3:
+                text += (char32_t) (0x20 + random.nextInt (0x5f));
+                break;
+            case 4:
+                text += (char32_t) (0xa0 + random.nextInt (0xd800 - 0xa0));
+                break;
+            case 5:
+                text += (char32_t) (0xe000 + random.nextInt (0x2000));
+                break;
+            default:
+                text += (char32_t) (0x10000 + random.nextInt (0x100000));
+                break;
+        }
+    }
+
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (text.c_str())));
+}
+
+juce::String codePoints (const juce::String& text)
+{
+    juce::String list;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        list << juce::String::toHexString ((int) p.getAndAdvance()) << ' ';
+
+    return list;
+}
+
+// Whatever the files hold must read back: a string that the written text cannot carry would make
+// the whole file read as empty, and with it the user's opt-out and skipped versions.
+TEST (FileWriting, EveryStringReadsBackAsWritten)
+{
+    UpdateEnvironment env;
+    juce::Random random (0x5eed'0bad'cafe);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var written (object);
+        object->setProperty ("enabled", false);
+        juce::Array<juce::var> list;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            object->setProperty (randomText (random, 1), randomText (random, 0));
+            list.add (randomText (random, 0));
+        }
+
+        object->setProperty ("list", list);
+        ASSERT_TRUE (hxupdate::writeJsonObject (env.file ("state.json"), written));
+
+        const auto read = hxupdate::readState();
+        ASSERT_EQ (read.getProperty ("enabled", true), juce::var (false)) << "round " << round;
+
+        for (const auto& member : object->getProperties())
+        {
+            const auto back = read.getProperty (member.name, {});
+            if (member.value.isString())
+            {
+                ASSERT_EQ (back.toString(), member.value.toString())
+                    << "key " << codePoints (member.name.toString()) << "value " << codePoints (member.value);
+            }
+        }
+
+        for (int i = 0; i < list.size(); ++i)
+            ASSERT_EQ (read["list"][i].toString(), list[i].toString()) << codePoints (list[i]);
+    }
+}
+
+struct NumberCase
+{
+    const char* name;
+    juce::var value;
+    double expected; // NaN: reads back as null
+    friend std::ostream& operator<< (std::ostream& os, const NumberCase& c) { return os << c.name; }
+};
+
+class NumberWriting : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P (NumberWriting, ReadsBackTheSameValue)
+{
+    UpdateEnvironment env;
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("n", GetParam().value);
+    ASSERT_TRUE (hxupdate::writeJsonObject (env.file ("feed.json"), juce::var (object)));
+
+    const auto back = hxupdate::readFeedFile().getProperty ("n", "missing");
+
+    if (std::isnan (GetParam().expected))
+        EXPECT_TRUE (back.isVoid()) << back.toString();
+    else
+        EXPECT_EQ (static_cast<double> (back), GetParam().expected) << back.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, NumberWriting,
+    ::testing::Values (NumberCase { "Zero", 0, 0.0 }, NumberCase { "NegativeInt", -17, -17.0 },
+                       NumberCase { "TimeStamp", juce::var ((juce::int64) 1'700'000'000'123), 1'700'000'000'123.0 },
+                       NumberCase { "EighteenDigits", juce::var ((juce::int64) 999'999'999'999'999'999),
+                                    999'999'999'999'999'999.0 },
+                       NumberCase { "NineteenDigits", juce::var ((juce::int64) 4'611'686'018'427'387'904),
+                                    4'611'686'018'427'387'904.0 },
+                       NumberCase { "Fraction", 0.1, 0.1 }, NumberCase { "Small", 2.5e-300, 2.5e-300 },
+                       NumberCase { "SeventeenDigits", 0.30000000000000004, 0.30000000000000004 },
+                       NumberCase { "Huge", 1.7e308, 1.7e308 }, NumberCase { "WholeDouble", 1.0e20, 1.0e20 },
+                       NumberCase { "JustBelowExponentForm", 99'999'999'999'999'984.0, 99'999'999'999'999'984.0 },
+                       NumberCase { "NotANumber", std::nan (""), std::nan ("") },
+                       NumberCase { "Infinite", std::numeric_limits<double>::infinity(), std::nan ("") }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A feed at the nesting limit with a megabyte of small values at the bottom: written with
+// indentation it would take hundreds of megabytes and read as nothing.
+juce::var deepFeed (int depth, int chunks)
+{
+    auto feed = updatetest::feed ("1.3.0");
+    juce::Array<juce::var> chunk, bottom;
+
+    for (int i = 0; i < 1000; ++i)
+        chunk.add (i % 10);
+
+    for (int i = 0; i < chunks; ++i)
+        bottom.add (chunk);
+
+    juce::var nested (bottom);
+
+    for (int level = 0; level < depth; ++level)
+        nested = juce::Array<juce::var> { nested };
+
+    feed.getDynamicObject()->setProperty ("archive", nested);
+    return feed;
+}
+
+TEST (FileWriting, ADeepFeedIsCachedCompactly)
+{
+    UpdateEnvironment env;
+    const auto feed = deepFeed (250, 400);
+
+    EXPECT_TRUE (hxupdate::recordAttempt (900, feed));
+
+    EXPECT_LE (env.file ("feed.json").getSize(), twoMiB);
+    const auto file = hxupdate::readFeedFile();
+    EXPECT_EQ ((juce::int64) file["fetchedAt"], 900);
+    EXPECT_EQ (hxupdate::readRelease (file["feed"], "orvane").version, "1.3.0");
+}
+
+TEST (FileWriting, RefusesToWriteWhatCouldNotBeReadBack)
+{
+    UpdateEnvironment env;
+    env.writeFeedFile (updatetest::feed ("1.3.0"), 500, 500);
+
+    // Over the size limit even as compact text: the attempt is stamped, the old feed kept.
+    auto huge = updatetest::feed ("1.4.0");
+    huge.getDynamicObject()->setProperty ("pad", juce::String::repeatedString ("\n", twoMiB / 2));
+    EXPECT_FALSE (hxupdate::recordAttempt (900, huge));
+
+    const auto file = env.readJson ("feed.json");
+    EXPECT_EQ ((juce::int64) file["attemptedAt"], 900);
+    EXPECT_EQ ((juce::int64) file["fetchedAt"], 500);
+    EXPECT_EQ (hxupdate::readRelease (file["feed"], "orvane").version, "1.3.0");
+    EXPECT_TRUE (updatetest::hasForeignKey (file));
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("pad", juce::String::repeatedString ("x", twoMiB));
+    EXPECT_FALSE (hxupdate::writeJsonObject (env.file ("state.json"), juce::var (object)));
+    EXPECT_FALSE (env.file ("state.json").exists());
 }
 
 struct FolderCase
