@@ -9,9 +9,10 @@
 
 namespace hxupdate
 {
-Service::Fetcher::Fetcher (Service& ownerToNotify)
+Service::Fetcher::Fetcher (Service& ownerToNotify, int timeoutMs)
     : juce::Thread ("Halvex update check")
     , owner (ownerToNotify)
+    , connectionTimeoutMs (timeoutMs)
 {
 }
 
@@ -78,11 +79,18 @@ void Service::Fetcher::run()
     }
 
     // A feed that cannot be kept on disk is not adopted either, so this process and the others
-    // that share the files go on from the same copy.
-    if (! recordAttempt (attemptMs, error.isEmpty() ? parsed : juce::var()) && error.isEmpty())
+    // that share the files go on from the same copy. A stop request ends a wait for the lock:
+    // then nothing is written and nothing published.
+    const auto recorded = recordAttempt (attemptMs, error.isEmpty() ? parsed : juce::var(), LockWait::fetchThreadMs,
+                                         [this] { return threadShouldExit(); });
+
+    if (threadShouldExit())
+        return;
+
+    if (recorded == AttemptRecord::feedTooLarge)
     {
         error = "The update feed is unexpectedly large.";
-        parsed = {};
+        parsed = juce::var();
     }
 
     owner.post (parsed, error, attemptMs);

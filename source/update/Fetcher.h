@@ -9,12 +9,11 @@ namespace hxupdate
 class Service::Fetcher : public juce::Thread
 {
 public:
-    explicit Fetcher (Service& owner);
+    Fetcher (Service& owner, int connectionTimeoutMs);
     ~Fetcher() override;
 
     void run() override;
 
-    static constexpr int connectionTimeoutMs = 8000;
     static constexpr int maxRedirects = 3;
     static constexpr size_t maxFeedBytes = 1024 * 1024;
 
@@ -26,6 +25,7 @@ private:
     juce::String download (juce::WebInputStream& stream, juce::MemoryBlock& body);
 
     Service& owner;
+    const int connectionTimeoutMs;
     juce::CriticalSection streamLock;
     juce::WebInputStream* currentStream = nullptr;
 

@@ -58,24 +58,6 @@ juce::File stateFile()
     return updatesFolder().getChildFile ("state.json");
 }
 
-void FileLock::enter() const
-{
-    threads.enter();
-    processes.enter (-1);
-}
-
-void FileLock::exit() const
-{
-    processes.exit();
-    threads.exit();
-}
-
-FileLock& fileLock()
-{
-    static FileLock lock;
-    return lock;
-}
-
 juce::var readJsonObject (const juce::File& file)
 {
     if (! file.existsAsFile() || file.getSize() > maxFileBytes)
@@ -97,7 +79,7 @@ juce::var readJsonObject (const juce::File& file)
     return isObject (parsed) ? parsed : emptyObject();
 }
 
-bool writeJsonObject (const juce::File& file, const juce::var& object)
+WriteResult writeJsonObject (const juce::File& file, const juce::var& object)
 {
     // What could not be read back is not written: it would only replace a good file with one that
     // reads as empty.
@@ -105,7 +87,7 @@ bool writeJsonObject (const juce::File& file, const juce::var& object)
     text += '\n';
 
     if ((juce::int64) text.size() > maxFileBytes)
-        return false;
+        return WriteResult::tooLarge;
 
     const juce::TemporaryFile temporary (file, siblingForWriting (file));
 
@@ -113,74 +95,97 @@ bool writeJsonObject (const juce::File& file, const juce::var& object)
         juce::FileOutputStream out (temporary.getFile());
 
         if (! out.openedOk())
-            return false;
+            return WriteResult::failed;
 
         out.setPosition (0);
         out.truncate();
 
         if (! out.write (text.data(), text.size()))
-            return false;
+            return WriteResult::failed;
 
         out.flush(); // syncs, so the rename below never publishes a file whose data is not on disk
 
         if (out.getStatus().failed())
-            return false;
+            return WriteResult::failed;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return temporary.overwriteTargetFileWithTemporary() ? WriteResult::written : WriteResult::failed;
 }
 
-juce::var readState()
+std::optional<StoredFiles> readStoredFiles (int lockWaitMs)
 {
-    const FileLock::ScopedLockType locked (fileLock());
-    return readJsonObject (stateFile());
+    const ScopedFileLock locked (lockWaitMs);
+
+    if (! locked.isLocked())
+        return std::nullopt;
+
+    return StoredFiles { readJsonObject (feedFile()), readJsonObject (stateFile()) };
 }
 
-juce::var readFeedFile()
+std::optional<juce::var> readFeedFile (int lockWaitMs)
 {
-    const FileLock::ScopedLockType locked (fileLock());
+    const ScopedFileLock locked (lockWaitMs);
+
+    if (! locked.isLocked())
+        return std::nullopt;
+
     return readJsonObject (feedFile());
 }
 
-juce::String skippedVersion (const juce::String& product)
+std::optional<juce::var> readState (int lockWaitMs)
 {
-    if (product.isEmpty())
-        return {};
+    const ScopedFileLock locked (lockWaitMs);
 
-    return readState().getProperty ("skipped", {}).getProperty (product, {}).toString();
+    if (! locked.isLocked())
+        return std::nullopt;
+
+    return readJsonObject (stateFile());
 }
 
-bool recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed)
+AttemptRecord recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed, int lockWaitMs,
+                             const std::function<bool()>& shouldGiveUp)
 {
-    const FileLock::ScopedLockType locked (fileLock());
+    const ScopedFileLock locked (lockWaitMs, shouldGiveUp);
+
+    if (! locked.isLocked())
+        return AttemptRecord::notWritten;
+
     const auto file = feedFile();
     auto contents = readJsonObject (file);
     auto* object = contents.getDynamicObject();
-
     object->setProperty ("attemptedAt", attemptMs);
 
     if (! fetchedFeed.isVoid())
     {
-        // A feed too large to keep is not kept; the attempt is still stamped, so it is not
-        // fetched again at every editor open.
         juce::var withFeed (new juce::DynamicObject (*object)); // shares the members' values
         withFeed.getDynamicObject()->setProperty ("fetchedAt", attemptMs);
         withFeed.getDynamicObject()->setProperty ("feed", fetchedFeed);
 
-        if (writeJsonObject (file, withFeed))
-            return true;
+        const auto result = writeJsonObject (file, withFeed);
+
+        if (result != WriteResult::tooLarge)
+            return result == WriteResult::written ? AttemptRecord::written : AttemptRecord::notWritten;
+
+        // Too large to keep: the attempt is still stamped, so the feed is not fetched again at
+        // every editor open.
+        writeJsonObject (file, contents);
+        return AttemptRecord::feedTooLarge;
     }
 
-    writeJsonObject (file, contents);
-    return false;
+    return writeJsonObject (file, contents) == WriteResult::written ? AttemptRecord::written
+                                                                    : AttemptRecord::notWritten;
 }
 
-void recordSkippedVersion (const juce::String& product, const juce::String& version)
+bool recordSkippedVersion (const juce::String& product, const juce::String& version, int lockWaitMs)
 {
     if (product.isEmpty())
-        return;
+        return false;
 
-    const FileLock::ScopedLockType locked (fileLock());
+    const ScopedFileLock locked (lockWaitMs);
+
+    if (! locked.isLocked())
+        return false;
+
     const auto file = stateFile();
     auto state = readJsonObject (file);
     auto skipped = state.getProperty ("skipped", {});
@@ -192,6 +197,6 @@ void recordSkippedVersion (const juce::String& product, const juce::String& vers
     }
 
     skipped.getDynamicObject()->setProperty (product, version);
-    writeJsonObject (file, state);
+    return writeJsonObject (file, state) == WriteResult::written;
 }
 } // namespace hxupdate

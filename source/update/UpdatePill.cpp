@@ -128,7 +128,10 @@ void UpdatePill::showDetails()
         [self]
         {
             if (self != nullptr)
+            {
+                self->service->loadState();
                 self->refresh();
+            }
         });
 
     details->setVisible (true);

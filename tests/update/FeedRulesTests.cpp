@@ -221,7 +221,7 @@ TEST_P (OfferRule, DecidesForRunningVersion120)
     candidate.url = "https://halvex.audio/x";
     candidate.critical = c.critical;
 
-    EXPECT_EQ (hxupdate::isOffered (candidate, "1.2.0", [&] { return juce::String (c.skipped); }), c.offered);
+    EXPECT_EQ (hxupdate::isOffered (candidate, "1.2.0", c.skipped), c.offered);
 }
 
 INSTANTIATE_TEST_SUITE_P (

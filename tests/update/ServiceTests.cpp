@@ -1,4 +1,5 @@
 #include "support/HttpServer.h"
+#include "support/LockContention.h"
 #include "support/UpdateEnvironment.h"
 #include "update/Addresses.h"
 #include "update/Clock.h"
@@ -277,6 +278,7 @@ TEST_F (ServiceTest, AdoptsOnlyANewerCopyFromDisk)
 {
     env->writeFeedFile (updatetest::feed ("1.3.0"), now);
     auto& s = startService();
+    s.loadCache();
     ASSERT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.3.0");
 
     env->writeFeedFile (updatetest::feed ("1.4.0"), now - 1);
@@ -291,13 +293,42 @@ TEST_F (ServiceTest, AdoptsOnlyANewerCopyFromDisk)
 TEST_F (ServiceTest, SkippedVersionIsNotOfferedUnlessCritical)
 {
     env->writeFeedFile (updatetest::feed ("1.3.0"), now);
-    env->writeText ("state.json", R"({"skipped": {"orvane": "1.3.0"}})");
     auto& s = startService();
+    ASSERT_FALSE (checkAndFinish (s));
+    ASSERT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.3.0");
+
+    env->writeText ("state.json", R"({"skipped": {"orvane": "1.3.0"}})");
+    s.loadState();
     EXPECT_FALSE (s.availableUpdate ("orvane", "1.2.0").isValid());
 
     env->writeFeedFile (updatetest::feed ("1.3.0", true), now + 1);
     s.loadCache();
     EXPECT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.3.0");
+}
+
+// Another program holding the files' lock: opening an editor neither waits for it nor fetches;
+// the check happens at the next open after the lock is free.
+TEST_F (ServiceTest, AHeldFileLockPostponesTheCheck)
+{
+    server.setReply ("/updates.json", HttpServer::ok (validFeed));
+    env->writeFeedFile (updatetest::feed ("1.3.0"), now - 21 * hourMs);
+    auto& s = startService();
+
+    {
+        updatetest::LockHolder holder (env->folder());
+        ASSERT_TRUE (holder.isHolding());
+
+        updatetest::LockHolder::Watchdog watchdog (holder);
+        s.checkIfDue();
+        ASSERT_TRUE (watchdog.finish()) << "waited for the lock without bound";
+
+        EXPECT_FALSE (s.isFetching());
+        EXPECT_FALSE (s.availableUpdate ("orvane", "1.2.0").isValid()) << "nothing read, so nothing shown yet";
+    }
+
+    EXPECT_TRUE (checkAndFinish (s));
+    EXPECT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.4.0");
+    EXPECT_EQ (server.requests().size(), 1u);
 }
 
 TEST_F (ServiceTest, ClosingTheLastPillCancelsAStalledFetch)
@@ -325,6 +356,7 @@ TEST_F (ServiceTest, AServerThatNeverAnswersTimesOut)
 {
     server.setReply ("/updates.json", HttpServer::stall());
     auto& s = startService();
+    s.setConnectionTimeoutMs (1000);
     s.checkIfDue();
     ASSERT_TRUE (s.isFetching());
 

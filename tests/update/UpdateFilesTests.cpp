@@ -1,3 +1,4 @@
+#include "support/LockContention.h"
 #include "support/UpdateEnvironment.h"
 #include "update/JsonText.h"
 #include "update/Release.h"
@@ -83,10 +84,10 @@ TEST_P (StateFileReading, UnusableFilesReadAsEmptyObject)
     const auto& contents = GetParam().contents;
     env.file ("state.json").replaceWithData (contents.data(), contents.size());
 
-    const auto state = hxupdate::readState();
+    const auto state = hxupdate::readState().value();
 
     ASSERT_NE (state.getDynamicObject(), nullptr);
-    EXPECT_EQ (hxupdate::skippedVersion ("orvane") == "1.3.0", GetParam().readsSkipped);
+    EXPECT_EQ (state["skipped"]["orvane"] == "1.3.0", GetParam().readsSkipped);
 
     if (! GetParam().readsSkipped)
     {
@@ -105,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P (Files, StateFileReading,
 TEST (StateFileReading, MissingFileOrDirectoryReadsAsEmptyObject)
 {
     UpdateEnvironment env;
-    EXPECT_EQ (hxupdate::readState().getDynamicObject()->getProperties().size(), 0);
+    EXPECT_EQ (hxupdate::readState()->getDynamicObject()->getProperties().size(), 0);
 
     env.file ("state.json").createDirectory();
-    EXPECT_EQ (hxupdate::readState().getDynamicObject()->getProperties().size(), 0);
+    EXPECT_EQ (hxupdate::readState()->getDynamicObject()->getProperties().size(), 0);
 }
 
 TEST (FileWriting, ReplacesTheWholeFileAndLeavesNoTemporaryFiles)
@@ -117,10 +118,10 @@ TEST (FileWriting, ReplacesTheWholeFileAndLeavesNoTemporaryFiles)
     const auto target = env.file ("state.json");
 
     auto big = juce::JSON::parse (R"({"skipped": {"a": "1", "b": "2", "c": "3"}, "enabled": false})");
-    ASSERT_TRUE (hxupdate::writeJsonObject (target, big));
+    ASSERT_EQ (hxupdate::writeJsonObject (target, big), hxupdate::WriteResult::written);
 
     auto small = juce::JSON::parse (R"({"enabled": true})");
-    ASSERT_TRUE (hxupdate::writeJsonObject (target, small));
+    ASSERT_EQ (hxupdate::writeJsonObject (target, small), hxupdate::WriteResult::written);
 
     // Nothing of the longer first version may survive behind the second.
     EXPECT_EQ (juce::JSON::toString (env.readJson ("state.json"), true), juce::JSON::toString (small, true));
@@ -241,9 +242,9 @@ TEST (FileWriting, EveryStringReadsBackAsWritten)
         }
 
         object->setProperty ("list", list);
-        ASSERT_TRUE (hxupdate::writeJsonObject (env.file ("state.json"), written));
+        ASSERT_EQ (hxupdate::writeJsonObject (env.file ("state.json"), written), hxupdate::WriteResult::written);
 
-        const auto read = hxupdate::readState();
+        const auto read = hxupdate::readState().value();
         ASSERT_EQ (read.getProperty ("enabled", true), juce::var (false)) << "round " << round;
 
         for (const auto& member : object->getProperties())
@@ -278,9 +279,9 @@ TEST_P (NumberWriting, ReadsBackTheSameValue)
     UpdateEnvironment env;
     auto* object = new juce::DynamicObject();
     object->setProperty ("n", GetParam().value);
-    ASSERT_TRUE (hxupdate::writeJsonObject (env.file ("feed.json"), juce::var (object)));
+    ASSERT_EQ (hxupdate::writeJsonObject (env.file ("feed.json"), juce::var (object)), hxupdate::WriteResult::written);
 
-    const auto back = hxupdate::readFeedFile().getProperty ("n", "missing");
+    const auto back = hxupdate::readFeedFile()->getProperty ("n", "missing");
 
     if (std::isnan (GetParam().expected))
         EXPECT_TRUE (back.isVoid()) << back.toString();
@@ -331,10 +332,10 @@ TEST (FileWriting, ADeepFeedIsCachedCompactly)
     UpdateEnvironment env;
     const auto feed = deepFeed (250, 400);
 
-    EXPECT_TRUE (hxupdate::recordAttempt (900, feed));
+    EXPECT_EQ (hxupdate::recordAttempt (900, feed), hxupdate::AttemptRecord::written);
 
     EXPECT_LE (env.file ("feed.json").getSize(), twoMiB);
-    const auto file = hxupdate::readFeedFile();
+    const auto file = hxupdate::readFeedFile().value();
     EXPECT_EQ ((juce::int64) file["fetchedAt"], 900);
     EXPECT_EQ (hxupdate::readRelease (file["feed"], "orvane").version, "1.3.0");
 }
@@ -347,7 +348,7 @@ TEST (FileWriting, RefusesToWriteWhatCouldNotBeReadBack)
     // Over the size limit even as compact text: the attempt is stamped, the old feed kept.
     auto huge = updatetest::feed ("1.4.0");
     huge.getDynamicObject()->setProperty ("pad", juce::String::repeatedString ("\n", twoMiB / 2));
-    EXPECT_FALSE (hxupdate::recordAttempt (900, huge));
+    EXPECT_EQ (hxupdate::recordAttempt (900, huge), hxupdate::AttemptRecord::feedTooLarge);
 
     const auto file = env.readJson ("feed.json");
     EXPECT_EQ ((juce::int64) file["attemptedAt"], 900);
@@ -357,7 +358,8 @@ TEST (FileWriting, RefusesToWriteWhatCouldNotBeReadBack)
 
     auto* object = new juce::DynamicObject();
     object->setProperty ("pad", juce::String::repeatedString ("x", twoMiB));
-    EXPECT_FALSE (hxupdate::writeJsonObject (env.file ("state.json"), juce::var (object)));
+    EXPECT_EQ (hxupdate::writeJsonObject (env.file ("state.json"), juce::var (object)),
+               hxupdate::WriteResult::tooLarge);
     EXPECT_FALSE (env.file ("state.json").exists());
 }
 
@@ -400,41 +402,108 @@ INSTANTIATE_TEST_SUITE_P (Files, UpdatesFolder,
                                              FolderCase { "Empty", "", ".config/Application Support/Halvex/Updates" }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (FileLocking, TwoProcessesWritingAtOnceLoseNothing)
+// Two processes take turns at both files, each asking for the lock while the other holds it. The
+// log shows the turns never overlapped and that both processes were there, and the files show no
+// write of either got lost.
+TEST (FileLocking, TwoProcessesContendingLoseNothing)
 {
     UpdateEnvironment env;
     env.writeFeedFile (updatetest::feed ("1.3.0"), 500);
-    constexpr int writesEach = 60;
+    const auto log = env.folder().getSiblingFile (env.folder().getFileName() + ".log");
+    constexpr int turns = 20;
 
-    juce::ChildProcess other;
-    ASSERT_TRUE (other.start (
-        juce::StringArray { ORVANE_UPDATE_WRITER, env.folder().getFullPathName(), "child-", juce::String (writesEach) },
-        0));
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { ORVANE_UPDATE_WRITER, "contend", env.folder().getFullPathName(),
+                                                  log.getFullPathName(), "child", "parent", juce::String (turns), "1",
+                                                  "1000", "0" },
+                              0));
 
-    for (int i = 0; i < writesEach; ++i)
+    updatetest::Turns parent;
+    parent.name = "parent";
+    parent.otherName = "child";
+    parent.count = turns;
+    parent.stampBase = 5000;
+    parent.withFeed = true;
+    const auto parentDone = updatetest::takeTurns (parent, log);
+
+    ASSERT_TRUE (child.waitForProcessToFinish (120000));
+    EXPECT_EQ (child.getExitCode(), 0u);
+    ASSERT_TRUE (parentDone);
+
+    // Inside the lock only one turn at a time: every "enter" is followed by its own "exit". Turns
+    // alternate, child first, and each turn's holder saw the other side ask.
+    juce::StringArray inside;
+
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+        if (line.isNotEmpty() && ! line.startsWith ("want "))
+            inside.add (line);
+
+    log.deleteFile();
+    ASSERT_EQ (inside.size(), 4 * turns);
+
+    for (int i = 0; i < 2 * turns; ++i)
     {
-        hxupdate::recordSkippedVersion ("parent-" + juce::String (i), "2." + juce::String (i));
-        hxupdate::recordAttempt (5000 + i, updatetest::feed ("1.3." + juce::String (i)));
+        const auto turn = juce::String (i % 2 == 0 ? "child " : "parent ") + juce::String (i / 2);
+        EXPECT_EQ (inside[2 * i], "enter " + turn);
+        EXPECT_EQ (inside[2 * i + 1], "exit " + turn);
     }
-
-    ASSERT_TRUE (other.waitForProcessToFinish (120000));
-    ASSERT_EQ (other.getExitCode(), 0u);
 
     const auto skipped = env.readJson ("state.json")["skipped"];
 
-    for (int i = 0; i < writesEach; ++i)
+    for (int i = 0; i < turns; ++i)
     {
-        EXPECT_EQ (skipped.getProperty ("parent-" + juce::String (i), {}).toString(), "2." + juce::String (i));
+        EXPECT_EQ (skipped.getProperty ("parent-" + juce::String (i), {}).toString(), "1." + juce::String (i));
         EXPECT_EQ (skipped.getProperty ("child-" + juce::String (i), {}).toString(), "1." + juce::String (i));
     }
 
-    // The other process only records failed attempts: a torn read on either side would have
-    // dropped the cached feed or the foreign key.
+    // The child records failed attempts only; the parent, who has the last turn, a fetched feed.
     const auto feedFile = env.readJson ("feed.json");
-    EXPECT_TRUE (hxupdate::isValidFeed (feedFile["feed"]));
-    EXPECT_EQ ((juce::int64) feedFile["fetchedAt"], 5000 + writesEach - 1);
+    EXPECT_EQ (hxupdate::readRelease (feedFile["feed"], "orvane").version, "1.3." + juce::String (turns - 1));
+    EXPECT_EQ ((juce::int64) feedFile["fetchedAt"], 5000 + turns - 1);
+    EXPECT_EQ ((juce::int64) feedFile["attemptedAt"], 5000 + turns - 1);
     EXPECT_TRUE (updatetest::hasForeignKey (feedFile));
 }
+
+struct HeldLockCase
+{
+    const char* name;
+    bool sameFolder; // the other process holds the lock of this test's updates folder
+    friend std::ostream& operator<< (std::ostream& os, const HeldLockCase& c) { return os << c.name; }
+};
+
+class HeldLock : public ::testing::TestWithParam<HeldLockCase>
+{
+};
+
+// Another program holding the lock and never letting go: this process waits only briefly and gives
+// up, and only the programs of the same updates folder (the same user) can hold it up at all.
+TEST_P (HeldLock, WaitsBrieflyAndOnlyForItsOwnFolder)
+{
+    UpdateEnvironment env;
+    const auto otherFolder = env.folder().getChildFile ("other");
+    otherFolder.createDirectory();
+
+    updatetest::LockHolder holder (GetParam().sameFolder ? env.folder() : otherFolder);
+    ASSERT_TRUE (holder.isHolding());
+
+    updatetest::LockHolder::Watchdog watchdog (holder);
+    const auto skipped = hxupdate::recordSkippedVersion ("orvane", "1.3.0");
+    const auto files = hxupdate::readStoredFiles();
+    ASSERT_TRUE (watchdog.finish()) << "waited for the lock without bound";
+
+    EXPECT_EQ (skipped, ! GetParam().sameFolder);
+    EXPECT_EQ (files.has_value(), ! GetParam().sameFolder);
+    EXPECT_EQ (env.file ("state.json").existsAsFile(), ! GetParam().sameFolder);
+
+    holder.release();
+    EXPECT_TRUE (hxupdate::recordSkippedVersion ("orvane", "1.3.1", 60000));
+    EXPECT_EQ (env.readJson ("state.json")["skipped"]["orvane"].toString(), "1.3.1");
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, HeldLock,
+                          ::testing::Values (HeldLockCase { "SameFolder", true },
+                                             HeldLockCase { "OtherFolder", false }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (FileLocking, ThreadsOfOneProcessAreSerialised)
 {
@@ -444,7 +513,7 @@ TEST (FileLocking, ThreadsOfOneProcessAreSerialised)
     auto writer = [] (const juce::String& prefix)
     {
         for (int i = 0; i < writesEach; ++i)
-            hxupdate::recordSkippedVersion (prefix + juce::String (i), "1");
+            hxupdate::recordSkippedVersion (prefix + juce::String (i), "1", 60000);
     };
 
     std::thread first (writer, "first-"), second (writer, "second-");
