@@ -86,7 +86,7 @@ WriteResult writeJsonObject (const juce::File& file, const juce::var& object)
     auto text = toCompactJson (object);
     text += '\n';
 
-    if ((juce::int64) text.size() > maxFileBytes)
+    if ((juce::int64) text.size() > maxFileBytes || ! isAcceptedJson (text.data(), text.size()))
         return WriteResult::tooLarge;
 
     const juce::TemporaryFile temporary (file, siblingForWriting (file));

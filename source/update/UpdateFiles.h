@@ -22,7 +22,7 @@ juce::var readJsonObject (const juce::File& file);
 enum class WriteResult
 {
     written,
-    tooLarge, // the text would be over the 2 MiB that readJsonObject accepts: nothing written
+    tooLarge, // over what readJsonObject accepts (2 MiB, or the reader's limits): nothing written
     failed
 };
 

@@ -26,6 +26,27 @@ std::string objectOfSize (size_t size)
     return text;
 }
 
+// An object of `count` members "<prefix><i>": i, and an array of `count` copies of a value.
+std::string objectOfKeys (int count, const std::string& prefix)
+{
+    std::string text = "{";
+
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ", \"" : "\"") + prefix + std::to_string (i) + "\": " + std::to_string (i);
+
+    return text + "}";
+}
+
+std::string arrayOf (int count, const std::string& value)
+{
+    std::string text = "[";
+
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ", " : "") + value;
+
+    return text + "]";
+}
+
 struct ParseCase
 {
     const char* name;
@@ -63,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { "NineteenDigits", "{\"size\": 1234567890123456789}", false },
         ParseCase { "HugeExponent", "{\"x\": 2e40000}", false },
         ParseCase { "MinusBeforeAQuote", "{\"a\": [-\v\"\v," + std::string (100, '4') + "]}", false },
-        ParseCase { "TrailingTextIgnored", "{\"a\": 1} and then anything", true }),
+        ParseCase { "TrailingTextIgnored", "{\"a\": 1} and then anything", true },
+        // The framework's parser takes time quadratic in the number of keys: capped per object and
+        // array, and in all (found by review: 100,000 keys took seconds, three times per open).
+        ParseCase { "MembersAtTheLimit", "{\"a\": " + objectOfKeys (1000, "k") + "}", true },
+        ParseCase { "TooManyMembers", "{\"a\": " + objectOfKeys (1001, "k") + "}", false },
+        ParseCase { "ElementsAtTheLimit", "{\"a\": " + arrayOf (1000, "0") + "}", true },
+        ParseCase { "TooManyElements", "{\"a\": " + arrayOf (1001, "0") + "}", false },
+        ParseCase { "KeysAtTheLimit", "{\"a\": " + arrayOf (5, objectOfKeys (999, "k")) + "}", true },
+        ParseCase { "TooManyKeys", "{\"a\": " + arrayOf (6, objectOfKeys (999, "k")) + "}", false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct ReadCase
@@ -356,10 +385,18 @@ TEST (FileWriting, RefusesToWriteWhatCouldNotBeReadBack)
     EXPECT_EQ (hxupdate::readRelease (file["feed"], "orvane").version, "1.3.0");
     EXPECT_TRUE (updatetest::hasForeignKey (file));
 
-    auto* object = new juce::DynamicObject();
-    object->setProperty ("pad", juce::String::repeatedString ("x", twoMiB));
-    EXPECT_EQ (hxupdate::writeJsonObject (env.file ("state.json"), juce::var (object)),
-               hxupdate::WriteResult::tooLarge);
+    // Over the size limit, or over the reader's member limit.
+    auto* large = new juce::DynamicObject();
+    large->setProperty ("pad", juce::String::repeatedString ("x", twoMiB));
+    auto* crowded = new juce::DynamicObject();
+
+    for (int i = 0; i <= hxupdate::JsonLimits::maxMembers; ++i)
+        crowded->setProperty ("k" + juce::String (i), i);
+
+    for (auto* object : { large, crowded })
+        EXPECT_EQ (hxupdate::writeJsonObject (env.file ("state.json"), juce::var (object)),
+                   hxupdate::WriteResult::tooLarge);
+
     EXPECT_FALSE (env.file ("state.json").exists());
 }
 
