@@ -344,19 +344,19 @@ TEST_F (ServiceTest, ClosingTheLastPillCancelsAStalledFetch)
     env->writeFeedFile (updatetest::feed ("1.3.0"), now - 21 * hourMs);
     const auto before = env->file ("feed.json").loadFileAsString();
 
+    // With a ten-minute time-out the request ends within the test only if closing cancels it.
+    std::optional<juce::SharedResourcePointer<hxupdate::Service>> shared;
+    shared.emplace();
+    (*shared)->setConnectionTimeoutMs (600000);
     auto pill = std::make_unique<hxupdate::UpdatePill> ("orvane", "1.2.0", hxupdate::Style());
+    shared.reset();
     ASSERT_TRUE (server.waitForRequests (1, 30000));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     pill.reset();
-    const auto closingMs = juce::Time::getMillisecondCounterHiRes() - start;
 
     EXPECT_TRUE (server.waitForHangUps (1, 30000));
     updatetest::pumpPending();
     EXPECT_EQ (env->file ("feed.json").loadFileAsString(), before);
-
-    // Well inside the 8-second network time-out: the request was cancelled, not waited out.
-    EXPECT_LT (closingMs, 5000.0);
 }
 
 TEST_F (ServiceTest, AServerThatNeverAnswersTimesOut)
