@@ -53,6 +53,11 @@ struct AgreementCase
     double toleranceDb;
 };
 
+void PrintTo (const AgreementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EstimatorAgreesWithLibebur128 : public ::testing::TestWithParam<AgreementCase>
 {
 };
