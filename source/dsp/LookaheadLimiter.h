@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SlidingMinimum.h"
 #include "TruePeakEstimator.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -55,24 +56,21 @@ public:
 private:
     template <bool TruePeak>
     float run (juce::dsp::AudioBlock<float> block, bool engaged) noexcept;
-    float pushRequiredGain (float required) noexcept;
-    float clampToCeiling (float sample, float limit) noexcept;
     void restartDetector (float currentGain) noexcept;
     int windowFor (bool forTruePeaks) const noexcept;
+    struct Smoother;
+    Smoother loadSmoother() const noexcept;
+    void storeSmoother (const Smoother& smoother) noexcept;
+    float average() const noexcept;
 
     juce::AudioBuffer<float> delay;
     int writePos = 0;
     int lookahead = 144;
-    int window = 144; // span of the sliding minimum (plus one) and of the moving average
+    int window = 144; // steps of the sliding minimum before the current one, and of the moving average
+    SlidingMinimum minimum;
     std::vector<float> ring;
     double ringSum = 0.0; // double: a float running sum drifts over hours of limiting
     int ringPos = 0;
-    std::vector<float> minValues;
-    std::vector<std::int64_t> minTimes;
-    int head = 0;
-    int tail = 0;
-    int capacity = 0;
-    std::int64_t sampleCount = 0;
     float ceiling = 1.0f;
     float truePeakCeiling = 1.0f;
     float gain = 1.0f;
@@ -84,5 +82,5 @@ private:
 
     bool truePeak = false;
     TruePeakEstimator estimator;
-    std::vector<float> truePeaks; // the estimator's per-sample peaks for the current block
+    std::vector<float> required; // per sample of the current block: the gain it needs, then the gain applied
 };

@@ -219,6 +219,43 @@ TEST (SamplePeakLimiter, OutputIsBitIdenticalToTheVersionBeforeTruePeakLimiting)
     }
 }
 
+// A host may send more than it announced: a limiter prepared for 32-sample blocks and given up
+// to 400 at once (more than its delay line holds beyond the lookahead) gives what it gives for the
+// same signal in 32-sample blocks, with either detector.
+TEST (LimiterBlocks, LongerThanAnnouncedGiveWhatAnnouncedBlocksGive)
+{
+    for (const bool truePeak : { false, true })
+    {
+        const auto input = signals::denseMix (20000, 48000.0, 4.0f, 6);
+        auto announced = input;
+        auto longer = input;
+        LookaheadLimiter a, b;
+        for (auto* limiter : { &a, &b })
+        {
+            limiter->prepare ({ 48000.0, 32, 2 });
+            limiter->setCeilingDb (-1.0f);
+            limiter->setTruePeak (truePeak);
+        }
+
+        juce::dsp::AudioBlock<float> announcedBlock (announced), longerBlock (longer);
+        for (size_t start = 0; start < announcedBlock.getNumSamples(); start += 32)
+            a.process (
+                announcedBlock.getSubBlock (start, juce::jmin ((size_t) 32, announcedBlock.getNumSamples() - start)),
+                true);
+        const size_t sizes[] = { 400, 32, 173, 5 };
+        size_t next = 0;
+        for (size_t start = 0; start < longerBlock.getNumSamples();)
+        {
+            const size_t length = juce::jmin (sizes[next++ % 4], longerBlock.getNumSamples() - start);
+            b.process (longerBlock.getSubBlock (start, length), true);
+            start += length;
+        }
+
+        EXPECT_EQ (signals::maxDifference (announced, longer), 0.0f) << "true peak: " << truePeak;
+        EXPECT_GT (signals::maxDifference (input, longer), 1.0f) << "the signal was limited";
+    }
+}
+
 TEST_F (Limiter, MonoIsLimitedOnce)
 {
     auto stereo = signals::noise (1, 9000, 3.0f, 4);

@@ -222,3 +222,33 @@ TEST (TruePeakLimiter, SwitchingDetectorsUnderLimitingMovesTheGainGently)
     }
 }
 } // namespace
+
+// Switching detectors part-way through a short stretch of limiting keeps the release it earns:
+// the replay over the delay line goes over samples already counted, and counting them twice
+// would make a 200-sample stretch look sustained (240 samples or more) and recover slowly.
+TEST (TruePeakLimiter, SwitchingDetectorsKeepsTheReleaseChoice)
+{
+    for (const bool startWithTruePeaks : { false, true })
+    {
+        LookaheadLimiter limiter;
+        limiter.prepare ({ 48000.0, 50, 2 });
+        limiter.setCeilingDb (-1.0f);
+        limiter.setTruePeak (startWithTruePeaks);
+
+        juce::AudioBuffer<float> buffer (2, 4000);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.1f, 4000);
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch, 1000), 1.0f, 200);
+        }
+        juce::dsp::AudioBlock<float> block (buffer);
+        for (size_t start = 0; start < 4000; start += 50)
+        {
+            if (start == 1150)
+                limiter.setTruePeak (! startWithTruePeaks);
+            limiter.process (block.getSubBlock (start, 50), true);
+        }
+        EXPECT_EQ (limiter.getRelease(), limiter.getFastRelease())
+            << "starting with true peaks: " << startWithTruePeaks;
+    }
+}
