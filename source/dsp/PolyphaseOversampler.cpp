@@ -14,21 +14,21 @@ struct StageDesign
 constexpr StageDesign firstStageDesign { 0.05f, -90.0f, 0.06f, -75.0f };
 constexpr StageDesign secondStageDesign { 0.1f, -80.0f, 0.12f, -65.0f };
 
-// One section on all four lanes, for the generic path (the arithmetic of runCascade).
-inline StereoLanes section (StereoLanes x, StereoLanes alpha, StereoLanes complement, StereoLanes& state) noexcept
+// One section on all four lanes, for the generic path.
+inline StereoLanes section (StereoLanes x, StereoLanes alpha, StereoLanes& state) noexcept
 {
     const StereoLanes y = alpha * x + state;
-    state = complement * x - alpha * state;
+    state = x - alpha * y;
     return y;
 }
 
 inline StereoLanes runGeneric (PolyphaseOversampler::Cascade& c, StereoLanes x) noexcept
 {
     for (int k = 0; k < c.delayedSections; ++k)
-        x = section (x, c.alpha[(size_t) k], c.complement[(size_t) k], c.state[(size_t) k]);
+        x = section (x, c.alpha[(size_t) k], c.state[(size_t) k]);
     for (int k = c.delayedSections; k < c.directSections; ++k)
     {
-        const StereoLanes y = section (x, c.alpha[(size_t) k], c.complement[(size_t) k], c.state[(size_t) k]);
+        const StereoLanes y = section (x, c.alpha[(size_t) k], c.state[(size_t) k]);
         x = __builtin_shufflevector (y, x, 0, 1, 6, 7);
     }
     return x;
@@ -57,13 +57,11 @@ void PolyphaseOversampler::Cascade::design (float transitionWidth, float stopban
     jassert (total <= 2 * maxSections && directSections >= delayedSections);
 
     alpha.fill (StereoLanes {});
-    complement.fill (splat (1.0f));
     for (int k = 0; k < directSections; ++k)
     {
         const float d = all[(size_t) k];
         const float e = k < delayedSections ? all[(size_t) (directSections + k)] : 0.0f;
         alpha[(size_t) k] = StereoLanes { d, d, e, e };
-        complement[(size_t) k] = 1.0f - alpha[(size_t) k] * alpha[(size_t) k];
     }
     reset();
 }

@@ -20,8 +20,7 @@ public:
     struct Cascade
     {
         int directSections = 0, delayedSections = 0;
-        std::array<StereoLanes, maxSections> alpha {};      // section k: direct, direct, delayed, delayed
-        std::array<StereoLanes, maxSections> complement {}; // 1 - alpha squared
+        std::array<StereoLanes, maxSections> alpha {}; // section k: direct, direct, delayed, delayed
         std::array<StereoLanes, maxSections> state {};
         StereoLanes held {}; // down-sampling: the delayed path's last output, lanes 0 and 1
 
@@ -46,25 +45,22 @@ public:
     bool hasStandardDesign() const noexcept;
 
     // One input through a cascade: `Delayed` sections on all four lanes, then, when the direct
-    // path is one section longer, that section on the direct lanes alone. Each first-order
-    // all-pass section computes y = a x + s and its next state s = x - a y, written as
-    // (1 - a^2) x - a s: the same value up to float rounding, with one multiply and one subtract
-    // between a state and the next instead of three operations.
+    // path is one section longer, that section on the direct lanes alone. The arithmetic per lane
+    // is the framework's.
     template <int Direct, int Delayed>
-    static inline StereoLanes runCascade (StereoLanes x, const Cascade& cascade, StereoLanes* state) noexcept
+    static inline StereoLanes runCascade (StereoLanes x, const StereoLanes* alpha, StereoLanes* state) noexcept
     {
         static_assert (Direct == Delayed || Direct == Delayed + 1);
         for (int k = 0; k < Delayed; ++k)
         {
-            const StereoLanes y = cascade.alpha[(size_t) k] * x + state[k];
-            state[k] = cascade.complement[(size_t) k] * x - cascade.alpha[(size_t) k] * state[k];
+            const StereoLanes y = alpha[k] * x + state[k];
+            state[k] = x - alpha[k] * y;
             x = y;
         }
         if constexpr (Direct > Delayed)
         {
-            const StereoLanes y = cascade.alpha[(size_t) Delayed] * x + state[Delayed];
-            state[Delayed] =
-                cascade.complement[(size_t) Delayed] * x - cascade.alpha[(size_t) Delayed] * state[Delayed];
+            const StereoLanes y = alpha[Delayed] * x + state[Delayed];
+            state[Delayed] = x - alpha[Delayed] * y;
             x = __builtin_shufflevector (y, x, 0, 1, 6, 7);
         }
         return x;

@@ -24,20 +24,6 @@ public:
         return output;
     }
 
-    // Two consecutive frames at once, the second computed from the state the first started from
-    // (the recursion unrolled by one step): the state feeds back once per two frames, so a filter
-    // whose recursion is the bottleneck runs nearly twice as fast. Same results as two calls of
-    // processFrame up to double-precision rounding.
-    inline void processTwoFrames (StereoPair x0, StereoPair x1, StereoPair& y0, StereoPair& y1) noexcept
-    {
-        y0 = x0 * b0 + state1;
-        y1 = (x1 * b0 + x0 * twoStep.y1FromX0) + (state2 - state1 * a1);
-        const StereoPair next1 = (x1 * twoStep.d1 + x0 * twoStep.s1FromX0) + (state1 * twoStep.s1FromS1 - state2 * a1);
-        const StereoPair next2 = (x1 * twoStep.d2 + x0 * twoStep.s2FromX0) + (state1 * twoStep.s2FromS1 - state2 * a2);
-        state1 = next1;
-        state2 = next2;
-    }
-
     inline void processInPlace (float& left, float& right) noexcept
     {
         const StereoPair out = processFrame (StereoPair { left, right });
@@ -49,14 +35,6 @@ public:
     void process (float* left, float* right, int numSamples) noexcept;
 
 private:
-    // The state-space form of two steps: s' = A s + d x with A = [[-a1, 1], [-a2, 0]] and
-    // d = (b1 - a1 b0, b2 - a2 b0); y = s1 + b0 x.
-    struct TwoStep
-    {
-        StereoPair d1, d2, y1FromX0, s1FromX0, s2FromX0, s1FromS1, s2FromS1;
-    };
-
     StereoPair b0, b1, b2, a1, a2;
-    TwoStep twoStep;
     StereoPair state1 {}, state2 {};
 };

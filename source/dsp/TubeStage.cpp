@@ -79,23 +79,20 @@ void TubeStage::warmAndUpsample (const float* left, const float* right, int numS
     auto second = oversampler.secondUp;
     float* out = oversampler.fourTimesRate.data();
 
-    auto lowShelf = warmthLowShelf;
-    auto highShelf = warmthHighShelf;
     for (int i = 0; i < numSamples; ++i)
     {
-        const StereoPair warm = highShelf.processFrame (lowShelf.processFrame (StereoPair { left[i], right[i] }));
+        const StereoPair warm =
+            warmthHighShelf.processFrame (warmthLowShelf.processFrame (StereoPair { left[i], right[i] }));
         const StereoLanes twice = O::runCascade<O::firstUpDirect, O::firstUpDelayed> (
-            onBothPaths ((float) warm[0], (float) warm[1]), first, first.state.data());
+            onBothPaths ((float) warm[0], (float) warm[1]), first.alpha.data(), first.state.data());
         const StereoLanes a = O::runCascade<O::secondUpDirect, O::secondUpDelayed> (
-            __builtin_shufflevector (twice, twice, 0, 1, 0, 1), second, second.state.data());
+            __builtin_shufflevector (twice, twice, 0, 1, 0, 1), second.alpha.data(), second.state.data());
         const StereoLanes b = O::runCascade<O::secondUpDirect, O::secondUpDelayed> (
-            __builtin_shufflevector (twice, twice, 2, 3, 2, 3), second, second.state.data());
+            __builtin_shufflevector (twice, twice, 2, 3, 2, 3), second.alpha.data(), second.state.data());
         storeTwoFrames (out + 8 * i, a);
         storeTwoFrames (out + 8 * i + 4, b);
     }
 
-    warmthLowShelf = lowShelf;
-    warmthHighShelf = highShelf;
     oversampler.firstUp.state = first.state;
     oversampler.secondUp.state = second.state;
 }
@@ -124,30 +121,27 @@ void TubeStage::blockAndDownsample (float* left, float* right, int numSamples) n
     const float* in = oversampler.fourTimesRate.data();
     const StereoLanes half = splat (0.5f);
 
-    // Working copies in registers: the member filters' states would go through memory each sample.
-    auto blocker = dcBlocker;
-    auto block = [&blocker] (StereoLanes twoFrames)
+    auto block = [this] (StereoLanes twoFrames)
     {
-        StereoPair p, q;
-        blocker.processTwoFrames (StereoPair { twoFrames[0], twoFrames[1] }, StereoPair { twoFrames[2], twoFrames[3] },
-                                  p, q);
+        const StereoPair p = dcBlocker.processFrame (StereoPair { twoFrames[0], twoFrames[1] });
+        const StereoPair q = dcBlocker.processFrame (StereoPair { twoFrames[2], twoFrames[3] });
         return StereoLanes { (float) p[0], (float) p[1], (float) q[0], (float) q[1] };
     };
 
     for (int i = 0; i < numSamples; ++i)
     {
         const StereoLanes y0 = O::runCascade<O::secondDownDirect, O::secondDownDelayed> (
-            block (loadTwoFrames (in + 8 * i)), second, second.state.data());
+            block (loadTwoFrames (in + 8 * i)), second.alpha.data(), second.state.data());
         const StereoLanes twiceA = (second.held + y0) * half;
         second.held = __builtin_shufflevector (y0, y0, 2, 3, 2, 3);
 
         const StereoLanes y1 = O::runCascade<O::secondDownDirect, O::secondDownDelayed> (
-            block (loadTwoFrames (in + 8 * i + 4)), second, second.state.data());
+            block (loadTwoFrames (in + 8 * i + 4)), second.alpha.data(), second.state.data());
         const StereoLanes twiceB = (second.held + y1) * half;
         second.held = __builtin_shufflevector (y1, y1, 2, 3, 2, 3);
 
         const StereoLanes y = O::runCascade<O::firstDownDirect, O::firstDownDelayed> (
-            __builtin_shufflevector (twiceA, twiceB, 0, 1, 4, 5), first, first.state.data());
+            __builtin_shufflevector (twiceA, twiceB, 0, 1, 4, 5), first.alpha.data(), first.state.data());
         const StereoLanes host = (first.held + y) * half;
         first.held = __builtin_shufflevector (y, y, 2, 3, 2, 3);
 
@@ -156,7 +150,6 @@ void TubeStage::blockAndDownsample (float* left, float* right, int numSamples) n
             right[i] = host[1];
     }
 
-    dcBlocker = blocker;
     oversampler.secondDown.state = second.state;
     oversampler.secondDown.held = second.held;
     oversampler.firstDown.state = first.state;
