@@ -4,6 +4,7 @@
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/ModeEqualiser.h"
 #include "dsp/MonoBass.h"
+#include "dsp/TruePeakEstimator.h"
 #include "dsp/TubeStage.h"
 
 #include <benchmark/benchmark.h>
@@ -88,37 +89,67 @@ void BM_MonoBass (benchmark::State& state)
 }
 BENCHMARK (BM_MonoBass);
 
-void BM_LookaheadLimiter (benchmark::State& state)
+void lookaheadLimiter (benchmark::State& state, bool truePeak)
 {
     LookaheadLimiter limiter;
     limiter.prepare (processSpec);
+    limiter.setTruePeak (truePeak);
     limiter.setCeilingDb (-1.0f);
     runBlocks (state, [&] (auto& buffer) { limiter.process (juce::dsp::AudioBlock<float> (buffer), true); });
 }
+
+void BM_LookaheadLimiter (benchmark::State& state)
+{
+    lookaheadLimiter (state, false);
+}
 BENCHMARK (BM_LookaheadLimiter);
 
-// The whole processor with `orv` as given, mode Club (mono bass on).
-void wholeChain (benchmark::State& state, bool orv)
+void BM_LookaheadLimiterTruePeak (benchmark::State& state)
+{
+    lookaheadLimiter (state, true);
+}
+BENCHMARK (BM_LookaheadLimiterTruePeak);
+
+void BM_TruePeakEstimator (benchmark::State& state)
+{
+    TruePeakEstimator estimator;
+    estimator.prepare (benchSampleRate, 2);
+    runBlocks (state, [&] (auto& buffer)
+               { benchmark::DoNotOptimize (estimator.process (juce::dsp::AudioBlock<const float> (buffer))); });
+}
+BENCHMARK (BM_TruePeakEstimator);
+
+// The whole processor with `orv` and `truepeak` as given, mode Club (mono bass on).
+void wholeChain (benchmark::State& state, bool orv, bool truePeak)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     OrvaneProcessor processor;
     processor.apvts.getParameter ("mode")->setValueNotifyingHost (
         processor.apvts.getParameter ("mode")->convertTo0to1 (4.0f));
     processor.apvts.getParameter ("orv")->setValueNotifyingHost (orv ? 1.0f : 0.0f);
+    processor.apvts.getParameter ("truepeak")->setValueNotifyingHost (truePeak ? 1.0f : 0.0f);
     processor.prepareToPlay (benchSampleRate, benchBlockSize);
     juce::MidiBuffer midi;
     runBlocks (state, [&] (auto& buffer) { processor.processBlock (buffer, midi); });
 }
 
+// The chain with the sample-peak limiter, as it was before True Peak existed.
 void BM_WholeChain (benchmark::State& state)
 {
-    wholeChain (state, false);
+    wholeChain (state, false, false);
 }
 BENCHMARK (BM_WholeChain);
 
+// The chain as a new instance runs it: True Peak on.
+void BM_WholeChainTruePeak (benchmark::State& state)
+{
+    wholeChain (state, false, true);
+}
+BENCHMARK (BM_WholeChainTruePeak);
+
 void BM_WholeChainWithOrvAi (benchmark::State& state)
 {
-    wholeChain (state, true);
+    wholeChain (state, true, true);
 }
 BENCHMARK (BM_WholeChainWithOrvAi);
 } // namespace

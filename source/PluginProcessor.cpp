@@ -211,6 +211,7 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
         revive.process (block, reviveAmount);
 
     block.multiplyBy (juce::Decibels::decibelsToGain (controls.makeupDb.getCurrentValue() + landingTrimDb.load()));
+    limiter.setTruePeak (values.truePeak);
     const float smallestLimiterGain = limiter.process (block, values.limiter);
     limiterReductionDb.store (juce::jmin (100.0f, -20.0f * std::log10 (smallestLimiterGain)));
 

@@ -14,6 +14,8 @@ public:
     int getDelay() const noexcept { return delaySamples; }
 
 private:
+    void processPart (juce::dsp::AudioBlock<float> block) noexcept;
+
     juce::AudioBuffer<float> line;
     int delaySamples = 0;
     int writePos = 0;

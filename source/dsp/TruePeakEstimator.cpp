@@ -7,6 +7,7 @@
 namespace
 {
 constexpr double kaiserBeta = 5.0;
+constexpr double longInterpolatorFromHz = 88200.0;
 
 // Modified Bessel function of the first kind, order zero, by its power series.
 double besselI0 (double x) noexcept
@@ -22,35 +23,30 @@ double besselI0 (double x) noexcept
 
 // The prototype at four times the rate: a sinc with zeros at every fourth point, under a Kaiser
 // window that ends just past the outermost tap.
-double prototype (int m) noexcept
+double prototype (int m, int tapsPerPhase) noexcept
 {
-    constexpr int halfSpan = TruePeakEstimator::oversampling * TruePeakEstimator::tapsPerPhase / 2;
+    const int halfSpan = TruePeakEstimator::oversampling * tapsPerPhase / 2;
     const double x = juce::MathConstants<double>::pi * m / TruePeakEstimator::oversampling;
     const double sinc = m == 0 ? 1.0 : std::sin (x) / x;
     const double r = (double) m / halfSpan;
     return sinc * besselI0 (kaiserBeta * std::sqrt (1.0 - r * r)) / besselI0 (kaiserBeta);
 }
 
-std::array<std::array<float, TruePeakEstimator::tapsPerPhase>, TruePeakEstimator::oversampling> designPhases()
+// The taps of phase 1 to 3, normalised to unit gain at DC. The point `phase` quarters after
+// sample n = oldest + taps/2 - 1 depends on the samples oldest + j, j = 0 .. taps - 1, at
+// distance (taps/2 - 1 - j) + phase/4 from it.
+std::vector<double> phaseTaps (int phase, int taps)
 {
-    constexpr int taps = TruePeakEstimator::tapsPerPhase;
-    std::array<std::array<float, taps>, TruePeakEstimator::oversampling> phases {};
-    phases[0][taps / 2] = 1.0f;
-    for (int phase = 1; phase < TruePeakEstimator::oversampling; ++phase)
+    std::vector<double> h ((size_t) taps);
+    double sum = 0.0;
+    for (int j = 0; j < taps; ++j)
     {
-        // The point `phase` quarters after sample n = oldest + taps/2 - 1 depends on the samples
-        // oldest + j, j = 0 .. taps - 1, at distance (taps/2 - 1 - j) + phase/4 from them.
-        std::array<double, taps> h {};
-        double sum = 0.0;
-        for (int j = 0; j < taps; ++j)
-        {
-            h[(size_t) j] = prototype (TruePeakEstimator::oversampling * (taps / 2 - 1 - j) + phase);
-            sum += h[(size_t) j];
-        }
-        for (int j = 0; j < taps; ++j)
-            phases[(size_t) phase][(size_t) j] = (float) (h[(size_t) j] / sum);
+        h[(size_t) j] = prototype (TruePeakEstimator::oversampling * (taps / 2 - 1 - j) + phase, taps);
+        sum += h[(size_t) j];
     }
-    return phases;
+    for (auto& tap : h)
+        tap /= sum;
+    return h;
 }
 
 inline StereoLanes load (const float* p) noexcept
@@ -76,33 +72,40 @@ inline StereoLanes larger (StereoLanes a, StereoLanes b) noexcept
 }
 } // namespace
 
-const std::array<std::array<float, TruePeakEstimator::tapsPerPhase>, TruePeakEstimator::oversampling>&
-    TruePeakEstimator::phaseTaps() noexcept
+int TruePeakEstimator::tapsPerPhaseFor (double sampleRate) noexcept
 {
-    static const auto phases = designPhases();
-    return phases;
+    return sampleRate >= longInterpolatorFromHz ? maxTapsPerPhase : 12;
+}
+
+void TruePeakEstimator::prepare (double sampleRate, int numChannels)
+{
+    design (tapsPerPhaseFor (sampleRate));
+    numPrepared = juce::jmax (1, numChannels);
+    stride = maxTapsPerPhase - 1 + chunkFrames + 4;
+    lines.assign ((size_t) (numPrepared * stride), 0.0f);
+    reset();
 }
 
 // The interpolator's symmetry halves its work. Phase 2 is symmetric and phase 3 mirrors phase 1,
-// so with s_j = w_j + w_(11-j) and d_j = w_j - w_(11-j) (j < 6) for the window w:
+// so with N taps, s_j = w_j + w_(N-1-j) and d_j = w_j - w_(N-1-j) (j < N/2) for the window w:
 //   phase 2 = sum c2_j s_j
-//   max(|phase 1|, |phase 3|) = |sum a_j s_j| + |sum b_j d_j|, a_j = (c1_j + c1_(11-j)) / 2,
-//                                                               b_j = (c1_j - c1_(11-j)) / 2.
-void TruePeakEstimator::prepare (double, int numChannels)
+//   max(|phase 1|, |phase 3|) = |sum a_j s_j| + |sum b_j d_j|, a_j = (c1_j + c1_(N-1-j)) / 2,
+//                                                               b_j = (c1_j - c1_(N-1-j)) / 2.
+void TruePeakEstimator::design (int taps)
 {
-    numPrepared = juce::jmax (1, numChannels);
-    stride = history + chunkFrames + 4;
-    lines.assign ((size_t) (numPrepared * stride), 0.0f);
-
-    const auto& phases = phaseTaps();
-    constexpr int last = tapsPerPhase - 1;
-    for (int j = 0; j < pairs; ++j)
+    tapsPerPhase = taps;
+    const auto quarter = phaseTaps (1, taps);
+    const auto half = phaseTaps (2, taps);
+    halfwayTaps.fill (0.0f);
+    sumTaps.fill (0.0f);
+    differenceTaps.fill (0.0f);
+    for (int j = 0; j < taps / 2; ++j)
     {
-        halfwayTaps[(size_t) j] = phases[2][(size_t) j];
-        sumTaps[(size_t) j] = 0.5f * (phases[1][(size_t) j] + phases[1][(size_t) (last - j)]);
-        differenceTaps[(size_t) j] = 0.5f * (phases[1][(size_t) j] - phases[1][(size_t) (last - j)]);
+        const auto mirrored = (size_t) (taps - 1 - j);
+        halfwayTaps[(size_t) j] = (float) half[(size_t) j];
+        sumTaps[(size_t) j] = (float) (0.5 * (quarter[(size_t) j] + quarter[mirrored]));
+        differenceTaps[(size_t) j] = (float) (0.5 * (quarter[(size_t) j] - quarter[mirrored]));
     }
-    reset();
 }
 
 void TruePeakEstimator::reset() noexcept
@@ -135,41 +138,50 @@ void TruePeakEstimator::processPeaks (juce::dsp::AudioBlock<const float> block, 
 
 void TruePeakEstimator::processChunk (juce::dsp::AudioBlock<const float> chunk, float* peaks) noexcept
 {
-    constexpr int last = tapsPerPhase - 1;
     const int numFrames = (int) chunk.getNumSamples();
     const int numChannels = juce::jmin ((int) chunk.getNumChannels(), numPrepared);
+    const int history = tapsPerPhase - 1;
     if (numChannels == 0 || lines.empty())
         return;
 
-    // Four frames per step; the lines have room for the step that reaches past the chunk's end,
-    // and only the chunk's frames are stored.
     std::array<float, chunkFrames + 4> chunkPeaks;
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* line = lines.data() + ch * stride;
         std::memcpy (line + history, chunk.getChannelPointer ((size_t) ch), sizeof (float) * (size_t) numFrames);
-
-        for (int i = 0; i < numFrames; i += 4)
-        {
-            const float* w = line + i;
-            StereoLanes halfway {}, outer {}, inner {};
-            for (int j = 0; j < pairs; ++j)
-            {
-                const StereoLanes a = load (w + j);
-                const StereoLanes b = load (w + last - j);
-                const StereoLanes s = a + b;
-                halfway += halfwayTaps[(size_t) j] * s;
-                outer += sumTaps[(size_t) j] * s;
-                inner += differenceTaps[(size_t) j] * (a - b);
-            }
-            StereoLanes peak = larger (magnitude (outer) + magnitude (inner), magnitude (halfway));
-            peak = larger (peak, magnitude (load (w + tapsPerPhase / 2)));
-            if (ch > 0)
-                peak = larger (peak, load (chunkPeaks.data() + i));
-            std::memcpy (chunkPeaks.data() + i, &peak, sizeof peak);
-        }
-
-        std::memmove (line, line + numFrames, sizeof (float) * history);
+        if (tapsPerPhase == maxTapsPerPhase)
+            estimateLine<maxPairs> (line, numFrames, ch == 0, chunkPeaks.data());
+        else
+            estimateLine<6> (line, numFrames, ch == 0, chunkPeaks.data());
+        std::memmove (line, line + numFrames, sizeof (float) * (size_t) history);
     }
     std::memcpy (peaks, chunkPeaks.data(), sizeof (float) * (size_t) numFrames);
+}
+
+// Four frames per step; the lines have room for the step that reaches past the chunk's end, and
+// only the chunk's frames are used.
+template <int Pairs>
+void TruePeakEstimator::estimateLine (const float* line, int numFrames, bool firstChannel,
+                                      float* chunkPeaks) const noexcept
+{
+    constexpr int last = 2 * Pairs - 1;
+    for (int i = 0; i < numFrames; i += 4)
+    {
+        const float* w = line + i;
+        StereoLanes halfway {}, outer {}, inner {};
+        for (int j = 0; j < Pairs; ++j)
+        {
+            const StereoLanes a = load (w + j);
+            const StereoLanes b = load (w + last - j);
+            const StereoLanes s = a + b;
+            halfway += halfwayTaps[(size_t) j] * s;
+            outer += sumTaps[(size_t) j] * s;
+            inner += differenceTaps[(size_t) j] * (a - b);
+        }
+        StereoLanes peak = larger (magnitude (outer) + magnitude (inner), magnitude (halfway));
+        peak = larger (peak, magnitude (load (w + Pairs)));
+        if (! firstChannel)
+            peak = larger (peak, load (chunkPeaks + i));
+        std::memcpy (chunkPeaks + i, &peak, sizeof peak);
+    }
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 struct LookaheadCase
@@ -81,7 +83,10 @@ TEST_F (Limiter, CeilingIsTheModeCeilingLessHalfADecibel)
     EXPECT_FLOAT_EQ (limiter.getCeiling(), ceiling);
 }
 
-TEST_F (Limiter, NothingEverLeavesAboveTheCeiling)
+// The final clamp at the ceiling would hide a broken gain computation: the gain alone must keep
+// every sample under the ceiling, so the clamp never cuts more than float rounding (the average
+// of gains each at most ceiling / peak may round up by an ulp or two).
+TEST_F (Limiter, NothingEverLeavesAboveTheCeilingAndTheClampStaysIdle)
 {
     std::vector<std::pair<const char*, juce::AudioBuffer<float>>> signalsToTry;
     signalsToTry.emplace_back ("loud noise", signals::noise (2, (int) fs, 4.0f, 5));
@@ -94,12 +99,17 @@ TEST_F (Limiter, NothingEverLeavesAboveTheCeiling)
     auto burst = signals::sine (2, (int) fs, fs, 3000.0, 0.3f);
     burst.applyGain (0, 20000, 3000, 8.0f);
     signalsToTry.emplace_back ("burst", burst);
+    signalsToTry.emplace_back ("quarter-rate sine at 45 degrees",
+                               signals::sine (2, (int) fs, fs, fs / 4, 2.0f, juce::MathConstants<double>::pi / 4));
+    signalsToTry.emplace_back ("clipped tone", signals::clippedSine (2, (int) fs, fs, 997.0, 6.0f, 2.0f));
+    signalsToTry.emplace_back ("dense mix", signals::denseMix (2 * (int) fs, fs, 4.0f, 8));
 
     for (auto& [name, buffer] : signalsToTry)
     {
         limiter.reset();
         run (buffer);
         EXPECT_LE (signals::peak (buffer), ceiling) << name;
+        EXPECT_LE (limiter.getLargestClampedPeak(), ceiling * (1.0f + 2.5e-7f)) << name;
     }
 }
 
@@ -136,6 +146,114 @@ TEST_F (Limiter, SwitchedOffItKeepsTheDelayButAppliesNoGain)
     const int k = limiter.getLookahead();
     for (int i = k; i < buffer.getNumSamples(); i += 37)
         ASSERT_EQ (buffer.getSample (1, i), input.getSample (1, i - k));
+}
+
+// Sample-peak limiting is exactly what it was before true-peak limiting existed: these digests of
+// its output were recorded from that version (uneven blocks, a burst pattern that exercises both
+// releases, and the switch turned off part-way), bit for bit.
+TEST (SamplePeakLimiter, OutputIsBitIdenticalToTheVersionBeforeTruePeakLimiting)
+{
+    struct Recorded
+    {
+        double sampleRate;
+        float ceilingDb;
+        int numChannels;
+        std::uint64_t digest;
+    };
+
+    auto burstyNoise = []
+    {
+        auto buffer = signals::noise (2, 30000, 1.0f, 42);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const int phase = i % 6000;
+            const float level = phase < 100 ? 2.5f : phase < 3000 ? 0.3f : phase < 4500 ? 1.8f : 0.6f;
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, buffer.getSample (ch, i) * level);
+        }
+        return buffer;
+    };
+
+    // FNV-1a over the bits of every sample, channel by channel.
+    auto digestOf = [] (const juce::AudioBuffer<float>& buffer)
+    {
+        std::uint64_t digest = 1469598103934665603ull;
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                std::uint32_t bits;
+                const float x = buffer.getSample (ch, i);
+                std::memcpy (&bits, &x, sizeof bits);
+                for (int byte = 0; byte < 4; ++byte)
+                {
+                    digest ^= (bits >> (8 * byte)) & 0xffu;
+                    digest *= 1099511628211ull;
+                }
+            }
+        return digest;
+    };
+
+    for (const auto& recorded :
+         { Recorded { 44100.0, -0.3f, 2, 0x5d24545b7339de71ull }, Recorded { 96000.0, -1.0f, 2, 0xc382b725a775e535ull },
+           Recorded { 2000.0, -0.5f, 2, 0x704d733b1d201e87ull },
+           Recorded { 48000.0, -1.0f, 1, 0x4373931f7b9bb507ull } })
+    {
+        LookaheadLimiter limiter;
+        limiter.prepare ({ recorded.sampleRate, 512, 2 });
+        limiter.setCeilingDb (recorded.ceilingDb);
+        const auto input = burstyNoise();
+        juce::AudioBuffer<float> buffer (recorded.numChannels, input.getNumSamples());
+        for (int ch = 0; ch < recorded.numChannels; ++ch)
+            buffer.copyFrom (ch, 0, input, ch, 0, input.getNumSamples());
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        const size_t sizes[] = { 512, 1, 17, 300 };
+        size_t next = 0;
+        for (size_t start = 0; start < block.getNumSamples();)
+        {
+            const size_t length = juce::jmin (sizes[next++ % 4], block.getNumSamples() - start);
+            limiter.process (block.getSubBlock (start, length), start < 20000);
+            start += length;
+        }
+        EXPECT_EQ (digestOf (buffer), recorded.digest) << recorded.sampleRate << " Hz";
+    }
+}
+
+// A host may send more than it announced: a limiter prepared for 32-sample blocks and given up
+// to 400 at once (more than its delay line holds beyond the lookahead) gives what it gives for the
+// same signal in 32-sample blocks, with either detector.
+TEST (LimiterBlocks, LongerThanAnnouncedGiveWhatAnnouncedBlocksGive)
+{
+    for (const bool truePeak : { false, true })
+    {
+        const auto input = signals::denseMix (20000, 48000.0, 4.0f, 6);
+        auto announced = input;
+        auto longer = input;
+        LookaheadLimiter a, b;
+        for (auto* limiter : { &a, &b })
+        {
+            limiter->prepare ({ 48000.0, 32, 2 });
+            limiter->setCeilingDb (-1.0f);
+            limiter->setTruePeak (truePeak);
+        }
+
+        juce::dsp::AudioBlock<float> announcedBlock (announced), longerBlock (longer);
+        for (size_t start = 0; start < announcedBlock.getNumSamples(); start += 32)
+            a.process (
+                announcedBlock.getSubBlock (start, juce::jmin ((size_t) 32, announcedBlock.getNumSamples() - start)),
+                true);
+        const size_t sizes[] = { 400, 32, 173, 5 };
+        size_t next = 0;
+        for (size_t start = 0; start < longerBlock.getNumSamples();)
+        {
+            const size_t length = juce::jmin (sizes[next++ % 4], longerBlock.getNumSamples() - start);
+            b.process (longerBlock.getSubBlock (start, length), true);
+            start += length;
+        }
+
+        EXPECT_EQ (signals::maxDifference (announced, longer), 0.0f) << "true peak: " << truePeak;
+        EXPECT_GT (signals::maxDifference (input, longer), 1.0f) << "the signal was limited";
+    }
 }
 
 TEST_F (Limiter, MonoIsLimitedOnce)

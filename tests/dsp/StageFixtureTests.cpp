@@ -62,6 +62,15 @@ std::vector<StageUnderTest> allStages()
               stage->setCeilingDb (-1.0f);
               return [stage] (juce::dsp::AudioBlock<float> b) { stage->process (b, true); };
           } },
+        { "LimiterOnTruePeaks",
+          [] (double fs, int maxBlock)
+          {
+              auto stage = std::make_shared<LookaheadLimiter>();
+              stage->prepare ({ fs, (juce::uint32) maxBlock, 2 });
+              stage->setTruePeak (true);
+              stage->setCeilingDb (-1.0f);
+              return [stage] (juce::dsp::AudioBlock<float> b) { stage->process (b, true); };
+          } },
     };
 }
 

@@ -53,6 +53,11 @@ struct AgreementCase
     double toleranceDb;
 };
 
+void PrintTo (const AgreementCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class EstimatorAgreesWithLibebur128 : public ::testing::TestWithParam<AgreementCase>
 {
 };
@@ -116,18 +121,26 @@ TEST (TruePeakEstimator, SinesReadTheirAmplitudeWithinTheFourTimesBound)
         }
 }
 
-// At 96 kHz libebur128 up-samples two times and at 192 kHz not at all; four times reads as high
-// or higher.
+// At 96 kHz libebur128 up-samples two times (through a filter of 24 taps per phase) and at
+// 192 kHz not at all; the longer four-times interpolator reads as high or higher, up to its
+// passband ripple (measured: at most 0.012 dB lower, on a sine at 0.32 times the rate), also on
+// white noise, whose top octave a 12-tap interpolator would read 1 dB low. (At 0.4 times the rate
+// the reference's own ripple reads sines up to 0.06 dB above their amplitude, which this reads
+// within 0.01 dB; the limiter's 0.1 dB margin covers the difference.)
 TEST (TruePeakEstimator, AtHighRatesReadsAtLeastWhatTheReferenceReads)
 {
     for (const double fs : { 96000.0, 192000.0 })
+    {
         for (const double frequency : { 1000.0, 9000.0, 17000.0, 23000.0, 31000.0 })
             for (const double phase : { 0.0, 0.9, 2.2 })
             {
                 const auto buffer = sineAt (fs, frequency, phase);
-                EXPECT_GE (toDb (estimate (buffer, fs)), reference::truePeakDb (buffer, fs) - 0.01)
+                EXPECT_GE (toDb (estimate (buffer, fs)), reference::truePeakDb (buffer, fs) - 0.02)
                     << fs << " Hz rate, " << frequency << " Hz, phase " << phase;
             }
+        const auto noise = faded (signals::noise (2, (int) fs / 2, 0.5f, 17));
+        EXPECT_GE (toDb (estimate (noise, fs)), reference::truePeakDb (noise, fs) - 0.02) << fs;
+    }
 }
 
 // The case that passes a sample-peak limiter: its samples sit at 45 degrees, 3 dB under the crest
@@ -155,49 +168,55 @@ TEST (TruePeakEstimator, ASteadyValueReadsItself)
 // latency later, and nothing before the impulse has entered.
 TEST (TruePeakEstimator, PerSamplePeaksLagByTheReportedLatency)
 {
-    TruePeakEstimator estimator;
-    estimator.prepare (44100.0, 2);
-    const int latency = estimator.getLatencySamples();
-    EXPECT_GT (latency, 0);
-    EXPECT_LT (latency, 8) << "must fit inside the smallest limiter lookahead";
+    for (const double fs : { 8000.0, 44100.0, 96000.0 })
+    {
+        TruePeakEstimator estimator;
+        estimator.prepare (fs, 2);
+        const int latency = estimator.getLatencySamples();
+        EXPECT_EQ (latency, TruePeakEstimator::latencyFor (fs));
+        EXPECT_GT (latency, 0);
 
-    juce::AudioBuffer<float> buffer (2, 600);
-    buffer.clear();
-    buffer.setSample (1, 300, -0.8f);
-    std::vector<float> peaks (600);
-    estimator.processPeaks (juce::dsp::AudioBlock<const float> (buffer), peaks.data());
+        juce::AudioBuffer<float> buffer (2, 600);
+        buffer.clear();
+        buffer.setSample (1, 300, -0.8f);
+        std::vector<float> peaks (600);
+        estimator.processPeaks (juce::dsp::AudioBlock<const float> (buffer), peaks.data());
 
-    const auto largest = std::max_element (peaks.begin(), peaks.end());
-    EXPECT_EQ (largest - peaks.begin(), 300 + latency);
-    EXPECT_FLOAT_EQ (*largest, 0.8f);
-    for (int i = 0; i < 300; ++i)
-        ASSERT_EQ (peaks[(size_t) i], 0.0f) << i;
+        const auto largest = std::max_element (peaks.begin(), peaks.end());
+        EXPECT_EQ (largest - peaks.begin(), 300 + latency) << fs;
+        EXPECT_FLOAT_EQ (*largest, 0.8f) << fs;
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ (peaks[(size_t) i], 0.0f) << i;
+    }
 }
 
 TEST (TruePeakEstimator, UnevenBlocksAndResetGiveTheSameEstimates)
 {
     const auto input = signals::clippedSine (2, 5000, 48000.0, 3001.0, 2.0f, 0.7f);
-    TruePeakEstimator estimator;
-    estimator.prepare (48000.0, 2);
-
-    auto run = [&] (const std::vector<int>& sizes)
+    for (const double fs : { 48000.0, 96000.0 })
     {
-        std::vector<float> peaks ((size_t) input.getNumSamples());
-        juce::dsp::AudioBlock<const float> whole (input);
-        size_t next = 0;
-        for (size_t start = 0; start < whole.getNumSamples();)
-        {
-            const auto length = juce::jmin ((size_t) sizes[next++ % sizes.size()], whole.getNumSamples() - start);
-            estimator.processPeaks (whole.getSubBlock (start, length), peaks.data() + start);
-            start += length;
-        }
-        estimator.reset();
-        return peaks;
-    };
+        TruePeakEstimator estimator;
+        estimator.prepare (fs, 2);
 
-    const auto reference = run ({ 5000 });
-    for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 17, 1, 512 }, { 300, 5 }, { 256, 257 } })
-        EXPECT_EQ (run (sizes), reference) << "blocks from " << sizes[0];
+        auto run = [&] (const std::vector<int>& sizes)
+        {
+            std::vector<float> peaks ((size_t) input.getNumSamples());
+            juce::dsp::AudioBlock<const float> whole (input);
+            size_t next = 0;
+            for (size_t start = 0; start < whole.getNumSamples();)
+            {
+                const auto length = juce::jmin ((size_t) sizes[next++ % sizes.size()], whole.getNumSamples() - start);
+                estimator.processPeaks (whole.getSubBlock (start, length), peaks.data() + start);
+                start += length;
+            }
+            estimator.reset();
+            return peaks;
+        };
+
+        const auto reference = run ({ 5000 });
+        for (const auto& sizes : std::vector<std::vector<int>> { { 1 }, { 17, 1, 512 }, { 300, 5 }, { 256, 257 } })
+            EXPECT_EQ (run (sizes), reference) << fs << " Hz, blocks from " << sizes[0];
+    }
 }
 
 TEST (TruePeakEstimator, TakesTheLargestChannel)

@@ -94,7 +94,7 @@ TEST (ChainModes, MakeupGlidesFromClubToStreamingOverOneAndAHalfSeconds)
     EXPECT_NEAR (levelAt (1.7), -5.0, 0.3);
 }
 
-TEST (ChainRealtime, ModeChangesAndLimiterSwitchingAllocateNothing)
+TEST (ChainRealtime, ModeChangesAndLimiterAndTruePeakSwitchingAllocateNothing)
 {
     if (! RealtimeProbe::isActive())
         GTEST_SKIP() << "allocation probe is off under sanitizers";
@@ -107,6 +107,7 @@ TEST (ChainRealtime, ModeChangesAndLimiterSwitchingAllocateNothing)
     {
         harness::setParameter (processor, "mode", (float) (step % 6));
         harness::setParameter (processor, "limiter", (float) (step % 2));
+        harness::setParameter (processor, "truepeak", (float) ((step / 2) % 2));
         harness::setParameter (processor, "warmth", (float) (step * 4));
         RealtimeProbe probe;
         processor.processBlock (buffer, midi);

@@ -119,6 +119,31 @@ TEST_F (RealtimeSafety, LongerBlocksThanPreparedAndMono)
     play (mono, 4.0, 22050.0, 128, 1, [&] (int block) { setParameter (mono, "limiter", (float) (block % 2)); });
 }
 
+// True-peak limiting switched on and off mid-stream under heavy limiting (each switch replays the
+// detector over the delay line), at a rate with the short interpolator and one with the long one,
+// stereo and mono.
+TEST_F (RealtimeSafety, TruePeakSwitchingUnderLimiting)
+{
+    for (const double fs : { 44100.0, 96000.0 })
+    {
+        OrvaneProcessor processor;
+        setParameter (processor, "input", 12.0f);
+        processor.prepareToPlay (fs, 512);
+        play (processor, 1.0, fs, 512, 2,
+              [&] (int block)
+              {
+                  setParameter (processor, "truepeak", (float) (block % 2));
+                  setParameter (processor, "mode", (float) ((block / 3) % 6));
+              });
+    }
+
+    OrvaneProcessor mono;
+    mono.setBusesLayout ({ { juce::AudioChannelSet::mono() }, { juce::AudioChannelSet::mono() } });
+    setParameter (mono, "input", 12.0f);
+    mono.prepareToPlay (48000.0, 100);
+    play (mono, 0.5, 48000.0, 100, 1, [&] (int block) { setParameter (mono, "truepeak", (float) (block % 3 == 0)); });
+}
+
 TEST_F (RealtimeSafety, NonFiniteInputRecovery)
 {
     OrvaneProcessor processor;

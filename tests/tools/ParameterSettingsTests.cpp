@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P (
                        AssignmentCase { "warmth", "0", 0.0f, "" }, AssignmentCase { "mode", "streaming", 5.0f, "" },
                        AssignmentCase { "mode", "VINYL", 3.0f, "" }, AssignmentCase { "mode", "2", 2.0f, "" },
                        AssignmentCase { "orv", "on", 1.0f, "" }, AssignmentCase { "orvauto", "0", 0.0f, "" },
-                       AssignmentCase { "limiter", "off", 0.0f, "" },
+                       AssignmentCase { "limiter", "off", 0.0f, "" }, AssignmentCase { "truepeak", "off", 0.0f, "" },
                        AssignmentCase { "drive", "10.5", refused, "out of range (0 to 10)" },
                        AssignmentCase { "input", "-13", refused, "out of range (-12 to 12 dB)" },
                        AssignmentCase { "mix", "50%", refused, "takes a number" },
@@ -80,6 +80,7 @@ TEST (ParameterList, NamesEveryParameterWithItsRangeAndDefault)
         EXPECT_TRUE (lines[(int) i + 1].startsWith (ParameterIds::all[i])) << lines[(int) i + 1];
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("-12 to 12 dB, step 0.1"));
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("cd, instagram, radio, vinyl, club, streaming"));
+    EXPECT_TRUE (lines[lines.size() - 1].contains ("true peaks, dBTP")) << lines[lines.size() - 1];
 }
 
 // Saved state: damaged blocks are refused with a reason, the processor's own blocks pass.

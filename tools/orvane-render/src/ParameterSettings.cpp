@@ -137,7 +137,8 @@ juce::String describeParameters (juce::AudioProcessor& processor)
                  choiceList (*choice) + " (or 0 to " + juce::String (choice->choices.size() - 1) + ")",
                  choice->choices[(int) defaultValue].toLowerCase());
         else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
-            row (id, parameter->name, "on, off", defaultValue > 0.5f ? "on" : "off");
+            row (id, parameter->name, id == "truepeak" ? "on, off (on: the limiter holds true peaks, dBTP)" : "on, off",
+                 defaultValue > 0.5f ? "on" : "off");
         else
         {
             const auto& range = parameter->getNormalisableRange();
