@@ -4,6 +4,7 @@
 #include "ToolTestSupport.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
+#include "support/TruePeakReference.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -91,8 +92,7 @@ FileLoudness measureFile (const juce::File& file)
 {
     const auto audio = tooltest::readAudio (file);
     const auto channels = audio.audio.getNumChannels(), length = audio.audio.getNumSamples();
-    auto* meter =
-        ebur128_init ((unsigned) channels, (unsigned long) audio.sampleRate, EBUR128_MODE_I | EBUR128_MODE_TRUE_PEAK);
+    auto* meter = ebur128_init ((unsigned) channels, (unsigned long) audio.sampleRate, EBUR128_MODE_I);
     if (channels == 1)
         ebur128_set_channel (meter, 0, EBUR128_DUAL_MONO);
     std::vector<float> interleaved ((size_t) (channels * length));
@@ -103,15 +103,8 @@ FileLoudness measureFile (const juce::File& file)
 
     FileLoudness result;
     ebur128_loudness_global (meter, &result.integratedLufs);
-    double peak = 0.0;
-    for (unsigned ch = 0; ch < (unsigned) channels; ++ch)
-    {
-        double value = 0.0;
-        ebur128_true_peak (meter, ch, &value);
-        peak = std::max (peak, value);
-    }
-    result.truePeakDbtp = 20.0 * std::log10 (peak);
     ebur128_destroy (&meter);
+    result.truePeakDbtp = reference::truePeakDb (audio.audio, audio.sampleRate);
     return result;
 }
 

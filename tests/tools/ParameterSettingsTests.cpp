@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P (
                        AssignmentCase { "warmth", "0", 0.0f, "" }, AssignmentCase { "mode", "streaming", 5.0f, "" },
                        AssignmentCase { "mode", "VINYL", 3.0f, "" }, AssignmentCase { "mode", "2", 2.0f, "" },
                        AssignmentCase { "orv", "on", 1.0f, "" }, AssignmentCase { "orvauto", "0", 0.0f, "" },
-                       AssignmentCase { "limiter", "off", 0.0f, "" },
+                       AssignmentCase { "limiter", "off", 0.0f, "" }, AssignmentCase { "truepeak", "off", 0.0f, "" },
                        AssignmentCase { "drive", "10.5", refused, "out of range (0 to 10)" },
                        AssignmentCase { "input", "-13", refused, "out of range (-12 to 12 dB)" },
                        AssignmentCase { "mix", "50%", refused, "takes a number" },

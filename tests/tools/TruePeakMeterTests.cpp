@@ -1,7 +1,7 @@
 #include "TruePeakMeter.h"
 #include "support/Signals.h"
+#include "support/TruePeakReference.h"
 
-#include <ebur128.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,27 +13,6 @@ namespace
 double toDb (double linear)
 {
     return 20.0 * std::log10 (linear);
-}
-
-// libebur128's reading of the whole buffer, the largest over the channels, linear.
-double referenceTruePeak (const juce::AudioBuffer<float>& audio, double sampleRate)
-{
-    const int channels = audio.getNumChannels();
-    auto* meter = ebur128_init ((unsigned) channels, (unsigned long) sampleRate, EBUR128_MODE_TRUE_PEAK);
-    std::vector<float> interleaved ((size_t) (audio.getNumSamples() * channels));
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < audio.getNumSamples(); ++i)
-            interleaved[(size_t) (i * channels + ch)] = audio.getSample (ch, i);
-    ebur128_add_frames_float (meter, interleaved.data(), (size_t) audio.getNumSamples());
-    double largest = 0.0;
-    for (unsigned ch = 0; ch < (unsigned) channels; ++ch)
-    {
-        double value = 0.0;
-        ebur128_true_peak (meter, ch, &value);
-        largest = std::max (largest, value);
-    }
-    ebur128_destroy (&meter);
-    return largest;
 }
 
 // A hard-clipped loud mix: brickwalled masters carry their overs between the samples.
@@ -67,7 +46,7 @@ TEST_P (TruePeakAgreement, MatchesLibebur128WholeAndInPieces)
 {
     const auto& c = GetParam();
     const auto audio = c.make (c.sampleRate);
-    const auto expectedDb = toDb (referenceTruePeak (audio, c.sampleRate));
+    const auto expectedDb = reference::truePeakDb (audio, c.sampleRate);
 
     for (const int piece : { audio.getNumSamples(), 1, 17, 5000 })
     {
