@@ -191,8 +191,9 @@ RenderOutcome renderFile (const RenderJob& job, const RenderSettings& settings, 
                 return false;
             if (outputMeter)
                 outputMeter->add (stored, 0, numFrames);
-            for (int ch = 0; ch < info.channels; ++ch)
-                peak = juce::jmax (peak, stored.getMagnitude (ch, 0, numFrames));
+            if (plan.land) // with the limiter off, the landing keeps these under full scale
+                for (int ch = 0; ch < info.channels; ++ch)
+                    peak = juce::jmax (peak, stored.getMagnitude (ch, 0, numFrames));
             return true;
         };
 
