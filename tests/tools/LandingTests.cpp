@@ -49,11 +49,11 @@ juce::AudioBuffer<float> brickwalledMix (int channels, double rate)
     {
         const auto t = i / rate;
         const auto beat = std::fmod (t, 0.5);
-        const auto kick = std::exp (-beat / 0.1) * std::sin (twoPi * 50.0 * beat);
-        const auto chord = 0.4 * (std::sin (twoPi * 110.0 * t) + std::sin (twoPi * 164.8 * t));
+        const auto kick = 0.6 * std::exp (-beat / 0.1) * std::sin (twoPi * 50.0 * beat);
+        const auto chord = 0.25 * (std::sin (twoPi * 110.0 * t) + std::sin (twoPi * 164.8 * t));
         for (int ch = 0; ch < channels; ++ch)
         {
-            const auto dense = 3.0 * (kick + chord + 0.8 * (2.0 * random.nextDouble() - 1.0));
+            const auto dense = 1.25 * (kick + chord + 0.2 * (2.0 * random.nextDouble() - 1.0));
             mix.setSample (ch, i, (float) juce::jlimit (-0.98, 0.98, dense));
         }
     }
