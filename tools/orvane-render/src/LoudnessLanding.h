@@ -27,8 +27,8 @@ struct PassReading
 class LoudnessLanding
 {
 public:
-    static constexpr double toleranceLu = 0.3;   // a result this close has met its target
-    static constexpr double stopWithinLu = 0.25; // a pass this close ends the landing
+    static constexpr double toleranceLu = 0.3;  // a result this close has met its target
+    static constexpr double stopWithinLu = 0.2; // a pass this close ends the landing
     static constexpr float maxLimiterReductionDb = 12.0f;
     static constexpr float maxTrimDb = 40.0f;
     static constexpr int maxPasses = 6;
