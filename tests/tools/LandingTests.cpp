@@ -194,9 +194,10 @@ TEST_P (Landing, EveryModeLandsEveryKindOfFileOnItsTarget)
         }
         EXPECT_LE ((double) entry["limiterMaxReductionDb"], 12.05);
 
-        // Needs the limiter's true-peak mode (on by default): a sample-peak limiter lets the peaks
-        // between the samples pass the ceiling.
-        EXPECT_LE (written.truePeakDbtp, mode.ceilingDb) << "true peak";
+        // TRUE-PEAK ASSERTION: holds only with the limiter's true-peak mode (True Peak, on by
+        // default). A limiter that holds sample peaks lets the peaks between the samples pass the
+        // ceiling, and this fails for the hot and loud renders.
+        EXPECT_LE (written.truePeakDbtp, mode.ceilingDb) << "true peak over the mode's ceiling";
 
         const auto summary = juce::StringArray::fromLines (run.output);
         const auto line =
