@@ -211,7 +211,7 @@ TEST_P (Landing, EveryModeLandsEveryKindOfFileOnItsTarget)
 INSTANTIATE_TEST_SUITE_P (RenderProgram, Landing, ::testing::Range (0, (int) kModes.size()),
                           [] (const auto& testInfo) { return std::string (kModes[(size_t) testInfo.param].label); });
 
-// Delivery specifications differ: --target-lufs lands on its own figure with any settings, with
+// Delivery targets differ: --target-lufs lands on its own figure with any settings, with
 // Orv AI listening first or with no analysis at all.
 TEST_F (Landing, TargetLufsLandsOnItsFigureWithAnySettings)
 {
