@@ -3,6 +3,7 @@
 // that material (BM_RenderFile) with the real-time factor its report gives. Both run 48 kHz
 // stereo in 512-sample blocks on BM_WholeChain's signal; argument 0 is the default settings (one
 // pass), 1 is "Streaming" with Orv AI and Auto Listen on (listening pass, priming, rendering pass).
+#include "LoudnessMeter.h"
 #include "OfflineRenderer.h"
 #include "PluginProcessor.h"
 #include "RenderJob.h"
@@ -69,11 +70,11 @@ void BM_RenderChain (benchmark::State& state)
         auto processor = std::make_unique<OrvaneProcessor>();
         setup.applyTo (*processor);
         render::OfflineRenderer renderer (*processor, 2, renderSampleRate, renderBlockSize,
-                                          &processor->glueReductionDb);
+                                          { &processor->glueReductionDb, &processor->limiterReductionDb });
         renderer.prepare();
         state.ResumeTiming();
 
-        if (render::passesFor (*processor, false) == 2)
+        if (render::planPasses (*processor, {}).listenFirst)
         {
             renderer.listen (source, material.getNumSamples());
             renderer.prepare();
@@ -86,6 +87,24 @@ void BM_RenderChain (benchmark::State& state)
 }
 // Timed in CPU time, as BM_WholeChain is and as the report's factor is.
 BENCHMARK (BM_RenderChain)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+
+// The meters a job runs over every pass: argument 0 the integrated loudness alone (the landing's
+// reading), 1 everything the report shows (loudness range and true peak as well).
+void BM_RenderMeter (benchmark::State& state)
+{
+    const auto& material = renderMaterial();
+    const auto measures = state.range (0) == 0 ? render::Measures::integratedLoudness : render::Measures::everything;
+    constexpr int chunk = 16384;
+    for (auto _ : state)
+    {
+        render::LoudnessMeter meter (2, renderSampleRate, measures);
+        for (int start = 0; start < material.getNumSamples(); start += chunk)
+            meter.add (material, start, juce::jmin (chunk, material.getNumSamples() - start));
+        benchmark::DoNotOptimize (meter.measure());
+    }
+    state.counters["x_realtime"] = realtimeRate ((double) state.iterations() * renderSeconds);
+}
+BENCHMARK (BM_RenderMeter)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 void BM_RenderFile (benchmark::State& state)
 {

@@ -3,8 +3,8 @@
 # the system codecs JUCE links against, the test and benchmark libraries, the sanitizer and
 # fuzzing runtimes, Xvfb for windowed tests (with xwd and netpbm for their screenshots), the
 # packaging tools and their checkers (dpkg-shlibdeps, rsvg-convert for the icon, lv2_validate with
-# sordi, desktop-file-validate, groff), Ardour 7 for the host tests, and the npm packages that
-# carry our typefaces.
+# sordi, desktop-file-validate, groff), Ardour 7 for the host tests, ffmpeg and GNU time for the
+# side-by-side speed script in bench/, and the npm packages that carry our typefaces.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
@@ -22,6 +22,7 @@ packages=(
     xvfb xauth x11-utils xdotool x11-apps netpbm
     python3 python3-fonttools python3-brotli
     dpkg-dev file binutils librsvg2-bin groff-base sordi desktop-file-utils ardour
+    ffmpeg time
 )
 
 missing=()

@@ -2,8 +2,8 @@
 
 namespace render
 {
-BackgroundMeter::BackgroundMeter (int numChannels, double sampleRate)
-    : meter (numChannels, sampleRate)
+BackgroundMeter::BackgroundMeter (int numChannels, double sampleRate, Measures measures)
+    : meter (numChannels, sampleRate, measures)
     , channels (numChannels)
 {
     filling.audio.setSize (channels, chunkFrames);

@@ -9,14 +9,13 @@
 
 namespace render
 {
-// A LoudnessMeter on a thread of its own. True-peak metering costs about as much as a light signal
-// chain, so the render hands its blocks over (copied into chunks) and carries on; with a core to
-// spare, metering the input and the output adds next to nothing to the render's time. A bounded
-// queue keeps memory flat when the meter falls behind.
+// A LoudnessMeter on a thread of its own. The render hands its blocks over (copied into chunks)
+// and carries on; with a core to spare, metering the input and the output adds next to nothing to
+// the render's time. A bounded queue keeps memory flat when the meter falls behind.
 class BackgroundMeter
 {
 public:
-    BackgroundMeter (int numChannels, double sampleRate);
+    BackgroundMeter (int numChannels, double sampleRate, Measures measures = Measures::everything);
     ~BackgroundMeter();
 
     void add (const juce::AudioBuffer<float>& buffer, int startFrame, int numFrames);

@@ -69,6 +69,19 @@ bool readCount (const juce::String& option, const juce::String& text, int minimu
     return true;
 }
 
+bool readTarget (const juce::String& text, std::optional<double>& result, juce::String& error)
+{
+    const auto lufs = parseDecimal (text);
+    if (! lufs || *lufs < lowestTargetLufs || *lufs > highestTargetLufs)
+    {
+        error = "--target-lufs takes a loudness from " + juce::String ((int) lowestTargetLufs) + " to " +
+                juce::String ((int) highestTargetLufs) + " LUFS, not '" + text + "'";
+        return false;
+    }
+    result = *lufs;
+    return true;
+}
+
 bool readSampleFormat (const juce::String& text, SampleFormatChoice& result, juce::String& error)
 {
     if (text == "16")
@@ -111,6 +124,10 @@ bool readOption (const Token& token, ArgumentReader& reader, Options& o, juce::S
         o.command = o.command == Command::render ? Command::listParameters : o.command;
     else if (name == "--single-pass")
         o.singlePass = true;
+    else if (name == "--no-landing")
+        o.landing = false;
+    else if (name == "--target-lufs")
+        return reader.value (token, v, error) && readTarget (v, o.targetLufs, error);
     else if (name == "-f" || name == "--force")
         o.force = true;
     else if (name == "-q" || name == "--quiet")
@@ -185,6 +202,10 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments)
         parsed.error = "no input file given";
     else if (o.output.isEmpty())
         parsed.error = "no output given (-o FILE, or -o FOLDER for several inputs)";
+    else if (o.targetLufs && o.singlePass)
+        parsed.error = "--target-lufs lands over several passes; --single-pass renders one, as a live host would";
+    else if (o.targetLufs && ! o.landing)
+        parsed.error = "--target-lufs and --no-landing ask for opposite things; give one of them";
     return parsed;
 }
 
@@ -197,6 +218,12 @@ plug-in plays. One input renders to the output file; several inputs render into
 the output folder under their own names. WAV, AIFF and FLAC, mono or stereo, at
 the file's own sample rate. The output has the input's length and is aligned
 with it sample for sample.
+
+With Orv AI and Auto Listen on, or with --target-lufs, the output lands within
+0.3 LU of its loudness target (integrated, BS.1770): each rendering pass is
+measured, and the file rendered again with a trim ahead of the limiter until it
+lands. Pushing up stops where the limiter would take more than 12 dB off the
+loudest moment; the report then says the target was not met.
 
 Options:
   -o, --output PATH    output file, or folder for several inputs
@@ -211,7 +238,11 @@ Options:
   --block N            block size in samples (default 512)
   --single-pass        render as a live host would; by default, with Orv AI and
                        Auto Listen on, a listening pass over the whole file comes
-                       first, so its result applies from the first sample
+                       first, so its result applies from the first sample, and
+                       the output lands on the mode's loudness target
+  --target-lufs N      land on N LUFS (-40 to -5) instead, with any settings
+  --no-landing         keep the listening pass but not the landing: the output
+                       stays at the plug-in's own make-up gain
   -j, --jobs N         render N files in parallel (default 1)
   --report FILE.json   write loudness, peaks, analysis and timing per file
   -f, --force          replace existing output files

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <vector>
 
 namespace render
@@ -40,13 +41,16 @@ struct Options
     SampleFormatChoice sampleFormat = SampleFormatChoice::sameAsInput;
     int blockSize = 512;
     int jobs = 1;
+    std::optional<double> targetLufs;
     bool singlePass = false;
+    bool landing = true;
     bool force = false;
     bool quiet = false;
 };
 
 inline constexpr int maxBlockSize = 1 << 20;
 inline constexpr int maxJobs = 64;
+inline constexpr double lowestTargetLufs = -40.0, highestTargetLufs = -5.0;
 
 struct ParsedCommandLine
 {

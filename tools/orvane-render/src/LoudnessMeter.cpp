@@ -22,17 +22,20 @@ double toDb (double linear)
 }
 } // namespace
 
-LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate)
+LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, Measures whatToMeasure)
     : channels (numChannels)
+    , measures (whatToMeasure)
 {
+    const bool everything = measures == Measures::everything;
     auto* meter = ebur128_init ((unsigned) numChannels, (unsigned long) std::lround (sampleRate),
-                                EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S | EBUR128_MODE_TRUE_PEAK |
-                                    EBUR128_MODE_SAMPLE_PEAK);
+                                everything ? EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S : EBUR128_MODE_I);
     if (meter == nullptr)
         throw std::bad_alloc();
     state = std::make_unique<State> (meter);
     if (numChannels == 1)
         ebur128_set_channel (meter, 0, EBUR128_DUAL_MONO);
+    if (everything)
+        peaks.emplace (numChannels, sampleRate);
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -47,6 +50,8 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startFrame,
             interleaved[(size_t) (i * channels + ch)] = source[i];
     }
     ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) numFrames);
+    if (peaks)
+        peaks->add (buffer, startFrame, numFrames);
 }
 
 LoudnessStats LoudnessMeter::measure() const
@@ -55,19 +60,12 @@ LoudnessStats LoudnessMeter::measure() const
     double value = 0.0;
     if (ebur128_loudness_global (state->meter, &value) == EBUR128_SUCCESS)
         stats.integratedLufs = value;
+    if (measures == Measures::integratedLoudness)
+        return stats;
     if (ebur128_loudness_range (state->meter, &value) == EBUR128_SUCCESS)
         stats.loudnessRangeLu = value;
-
-    double truePeak = 0.0, samplePeak = 0.0;
-    for (unsigned ch = 0; ch < (unsigned) channels; ++ch)
-    {
-        if (ebur128_true_peak (state->meter, ch, &value) == EBUR128_SUCCESS)
-            truePeak = std::max (truePeak, value);
-        if (ebur128_sample_peak (state->meter, ch, &value) == EBUR128_SUCCESS)
-            samplePeak = std::max (samplePeak, value);
-    }
-    stats.truePeakDbtp = toDb (truePeak);
-    stats.samplePeakDbfs = toDb (samplePeak);
+    stats.truePeakDbtp = toDb (peaks->truePeak());
+    stats.samplePeakDbfs = toDb (peaks->samplePeak());
     return stats;
 }
 

@@ -28,9 +28,9 @@ double threadCpuSeconds() noexcept
 } // namespace
 
 OfflineRenderer::OfflineRenderer (juce::AudioProcessor& p, int numChannels, double rate, int size,
-                                  const std::atomic<float>* glue)
+                                  ReductionMeters meters)
     : processor (p)
-    , glueReductionDb (glue)
+    , reductions (meters)
     , channels (numChannels)
     , sampleRate (rate)
     , blockSize (size)
@@ -55,16 +55,30 @@ juce::Result OfflineRenderer::prepare()
     return juce::Result::ok();
 }
 
-void OfflineRenderer::process (int numFrames, int framesPerBlock, bool watchGlue)
+void OfflineRenderer::readReductions() noexcept
 {
+    if (reductions.glueDb != nullptr)
+        glueMaxDb = juce::jmax (glueMaxDb, reductions.glueDb->load());
+    if (reductions.limiterDb != nullptr)
+        limiterMaxDb = juce::jmax (limiterMaxDb, reductions.limiterDb->load());
+}
+
+void OfflineRenderer::process (int numFrames, int framesPerBlock)
+{
+    // A block longer than the prepared size is handed over in the slices the processor would cut
+    // it into anyway, so that the reductions it publishes per slice are all seen.
+    const auto slice = preparedBlockSize();
     const auto started = threadCpuSeconds();
     for (int start = 0; start < numFrames; start += framesPerBlock)
     {
-        juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, start,
-                                        juce::jmin (framesPerBlock, numFrames - start));
-        processor.processBlock (block, midi);
-        if (watchGlue && glueReductionDb != nullptr)
-            glueMaxDb = juce::jmax (glueMaxDb, glueReductionDb->load());
+        const auto blockEnd = juce::jmin (numFrames, start + framesPerBlock);
+        for (int sliceStart = start; sliceStart < blockEnd; sliceStart += slice)
+        {
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), channels, sliceStart,
+                                            juce::jmin (slice, blockEnd - sliceStart));
+            processor.processBlock (block, midi);
+            readReductions();
+        }
     }
     secondsProcessing += threadCpuSeconds() - started;
     frameCount += numFrames;
@@ -75,14 +89,17 @@ double OfflineRenderer::processorRealtimeFactor() const noexcept
     return secondsProcessing > 0.0 ? (double) frameCount / sampleRate / secondsProcessing : 0.0;
 }
 
-bool OfflineRenderer::listen (const FrameSource& source, juce::int64 length)
+bool OfflineRenderer::listen (const FrameSource& source, juce::int64 length, const FrameSink& observer)
 {
+    forgetReductions();
     for (juce::int64 position = 0; position < length; position += chunkSize)
     {
         const auto n = (int) juce::jmin ((juce::int64) chunkSize, length - position);
         if (! source (buffer, position, n))
             return false;
-        process (n, blockSize, false);
+        process (n, blockSize);
+        if (observer && ! observer (buffer, 0, n))
+            return false;
     }
     return true;
 }
@@ -104,7 +121,7 @@ void OfflineRenderer::prime()
     for (int done = 0, total = primingSamples(); done < total;)
     {
         const auto n = juce::jmin (slicesPerChunk * slice, total - done);
-        process (n, slice, false);
+        process (n, slice);
         buffer.clear (0, n);
         done += n;
     }
@@ -114,7 +131,7 @@ bool OfflineRenderer::render (const FrameSource& source, juce::int64 length, con
 {
     const auto latency = (juce::int64) latencySamples();
     const auto total = length + latency;
-    glueMaxDb = 0.0f;
+    forgetReductions();
 
     for (juce::int64 position = 0; position < total; position += chunkSize)
     {
@@ -125,7 +142,7 @@ bool OfflineRenderer::render (const FrameSource& source, juce::int64 length, con
         if (fromInput < n)
             buffer.clear (fromInput, n - fromInput);
 
-        process (n, blockSize, true);
+        process (n, blockSize);
 
         // Output frame `position + i` is input frame `position + i - latency`.
         const auto skip = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, latency - position);

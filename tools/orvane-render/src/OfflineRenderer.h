@@ -15,6 +15,14 @@ using FrameSource = std::function<bool (juce::AudioBuffer<float>& buffer, juce::
 // Audio out: frames [start, start + numFrames) of `buffer` are the next frames of the output.
 using FrameSink = std::function<bool (const juce::AudioBuffer<float>& buffer, int start, int numFrames)>;
 
+// Gain reductions a processor publishes after every block, in dB; the renderer keeps the largest
+// of each pass.
+struct ReductionMeters
+{
+    const std::atomic<float>* glueDb = nullptr;
+    const std::atomic<float>* limiterDb = nullptr;
+};
+
 // Drives one processor over one input the way a host would, offline: prepared for the file's
 // channel layout and sample rate, fed blocks of the chosen size. Audio moves between the file and
 // the processor a chunk of whole blocks at a time.
@@ -30,16 +38,16 @@ public:
     static constexpr double analysisWindowSeconds = 3.0;
     static constexpr double longestGlideSeconds = 1.5;
 
-    // `glueReductionDb`, when given, is read after every block of the render pass.
     OfflineRenderer (juce::AudioProcessor& processor, int numChannels, double sampleRate, int blockSize,
-                     const std::atomic<float>* glueReductionDb = nullptr);
+                     ReductionMeters meters = {});
 
     // Sets the mono or stereo bus layout and prepares the processor. Preparing again clears the
     // filters and delay lines but keeps what the analysis has learnt.
     juce::Result prepare();
 
-    // The listening pass: the whole input through the processor, the output discarded.
-    bool listen (const FrameSource& source, juce::int64 length);
+    // The listening pass: the whole input through the processor, the output discarded once
+    // `observer` (optional) has seen it. Unlike render() it is not latency compensated.
+    bool listen (const FrameSource& source, juce::int64 length, const FrameSink& observer = {});
 
     // After listen() and prepare(): silence through the processor until every smoothed value has
     // reached the analysis result, so that result applies from the first sample of the render. The
@@ -57,8 +65,11 @@ public:
     int preparedBlockSize() const noexcept { return juce::jmin (blockSize, largestPreparedBlock); }
     int primingSamples() const noexcept;
 
-    // The largest gain reduction the glue compressor reported during render(), in dB.
+    // The largest gain reductions the glue compressor and the limiter reported since the start of
+    // the last listen() or render(), or since forgetReductions(), in dB.
     float glueReductionMaxDb() const noexcept { return glueMaxDb; }
+    float limiterReductionMaxDb() const noexcept { return limiterMaxDb; }
+    void forgetReductions() noexcept { glueMaxDb = limiterMaxDb = 0.0f; }
 
     // How many times faster than real time the processor itself ran, over every block it was given
     // (listening, priming, rendering and the flush): the figure a benchmark of the chain measures.
@@ -68,17 +79,18 @@ public:
 
 private:
     // Processes frames [0, numFrames) of the buffer in place, in blocks of `framesPerBlock`.
-    void process (int numFrames, int framesPerBlock, bool watchGlue);
+    void process (int numFrames, int framesPerBlock);
+    void readReductions() noexcept;
 
     juce::AudioProcessor& processor;
-    const std::atomic<float>* glueReductionDb;
+    ReductionMeters reductions;
     int channels;
     double sampleRate;
     int blockSize;
     int chunkSize;
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
-    float glueMaxDb = 0.0f;
+    float glueMaxDb = 0.0f, limiterMaxDb = 0.0f;
     juce::int64 frameCount = 0;
     double secondsProcessing = 0.0;
 };

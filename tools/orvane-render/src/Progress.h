@@ -46,4 +46,33 @@ private:
     bool drawn = false;
     std::thread drawer;
 };
+
+// One job's share of the bar: the frames its planned passes read. Passes pass on the frames they
+// read up to that share, and whatever is left of it is passed on when the job ends, so the bar
+// neither stalls nor overruns when landing takes more or fewer passes than planned.
+class JobProgress
+{
+public:
+    JobProgress (std::atomic<juce::int64>* counter, juce::int64 share) noexcept
+        : shared (counter)
+        , left (share)
+    {
+    }
+    ~JobProgress() { add (left); }
+
+    void add (juce::int64 frames) noexcept
+    {
+        const auto n = juce::jmin (frames, left);
+        left -= n;
+        if (shared != nullptr)
+            *shared += n;
+    }
+
+    JobProgress (const JobProgress&) = delete;
+    JobProgress& operator= (const JobProgress&) = delete;
+
+private:
+    std::atomic<juce::int64>* shared;
+    juce::int64 left;
+};
 } // namespace render

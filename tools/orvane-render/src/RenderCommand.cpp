@@ -25,8 +25,10 @@ void printError (const juce::String& message)
 
 // Reads and checks the state file and the assignments on a processor of their own, so that a bad
 // setting stops the command before any file is opened for writing.
-juce::Result prepareSetup (const Options& options, const juce::File& workingFolder, ParameterSetup& setup, int& passes)
+juce::Result prepareSetup (const Options& options, const juce::File& workingFolder, RenderSettings& settings,
+                           int& passes)
 {
+    auto& setup = settings.setup;
     OrvaneProcessor probe;
     if (options.stateFile.isNotEmpty())
     {
@@ -39,7 +41,7 @@ juce::Result prepareSetup (const Options& options, const juce::File& workingFold
     setup.assignments = options.assignments;
     if (const auto r = setup.applyTo (probe); r.failed())
         return r;
-    passes = passesFor (probe, options.singlePass);
+    passes = planPasses (probe, settings).expectedPasses();
     return juce::Result::ok();
 }
 
@@ -131,9 +133,13 @@ int runRenderCommand (const juce::StringArray& arguments, const juce::File& work
     RenderSettings settings;
     settings.blockSize = options.blockSize;
     settings.singlePass = options.singlePass;
+    settings.landing = options.landing;
+    settings.targetLufs = options.targetLufs;
     settings.overwrite = options.force;
+    // Quiet and without a report nothing shows the loudness range and peaks: they go unmeasured.
+    settings.measureEverything = ! options.quiet || options.reportFile.isNotEmpty();
     int passes = 1;
-    if (const auto r = prepareSetup (options, workingFolder, settings.setup, passes); r.failed())
+    if (const auto r = prepareSetup (options, workingFolder, settings, passes); r.failed())
     {
         printError (r.getErrorMessage());
         return exitBadCommandLine;

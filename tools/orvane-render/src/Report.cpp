@@ -55,8 +55,13 @@ juce::var outcomeJson (const RenderOutcome& r)
     o->setProperty ("output", fileJson (r.output));
     o->setProperty ("latencySamples", r.latencySamples);
     o->setProperty ("passes", r.passes);
+    o->setProperty ("targetLufs", level (r.targetLufs));
+    o->setProperty ("targetMet", r.targetMet);
+    o->setProperty ("trimDb", level (r.trimDb));
+    o->setProperty ("landingPasses", r.landingPasses);
     o->setProperty ("analysis", analysisJson (r.analysis));
     o->setProperty ("glueReductionMaxDb", level (r.glueReductionMaxDb));
+    o->setProperty ("limiterMaxReductionDb", level (r.limiterReductionMaxDb));
     o->setProperty ("seconds", std::round (r.seconds * 1000.0) / 1000.0);
     o->setProperty ("realtimeFactor", std::round (r.realtimeFactor * 10.0) / 10.0);
     return o;
@@ -67,6 +72,26 @@ juce::String lufsText (double lufs)
     return std::isfinite (lufs) ? juce::String (lufs, 1) : juce::String ("-inf");
 }
 
+juce::String dbText (double db)
+{
+    return (db >= 0.0 ? "+" : "") + juce::String (db, 1);
+}
+
+// "(target -14.0)", and when a landing fell short, why.
+juce::String targetText (const RenderOutcome& r)
+{
+    auto text = "(target " + juce::String (r.targetLufs, 1);
+    if (r.landing && ! r.targetMet && r.targetOutOfReach)
+        text << ", out of reach: "
+             << (r.limiterEngaged ? "limiter at " + juce::String (r.limiterReductionMaxDb, 1) + " dB"
+                                  : juce::String ("peaks at full scale"));
+    else if (r.landing && ! r.targetMet)
+        text << ", not met";
+    else if (r.landing && std::abs (r.trimDb) >= 0.05f)
+        text << ", trim " << dbText (r.trimDb) << " dB";
+    return text + ")";
+}
+
 juce::String listenText (const AnalysisSnapshot& a)
 {
     switch (a.listenState)
@@ -74,7 +99,7 @@ juce::String listenText (const AnalysisSnapshot& a)
         case 1:
             return "Orv AI still listening (no 3 s window loud enough)";
         case 2:
-            return "Orv AI " + juce::String (a.autoGainDb >= 0.0f ? "+" : "") + juce::String (a.autoGainDb, 1) + " dB";
+            return "Orv AI " + dbText (a.autoGainDb) + " dB";
         default:
             return {};
     }
@@ -102,8 +127,8 @@ juce::String summaryLine (const RenderOutcome& r)
     auto line = in.file.getFileName() + " -> " + out.file.getFullPathName() + "  " +
                 juce::String (out.info.sampleRate / 1000.0, 1) + " kHz " +
                 (out.info.channels == 1 ? "mono" : "stereo") + " " + out.info.sampleFormat.describe() + "  " +
-                lufsText (in.loudness.integratedLufs) + " -> " + lufsText (out.loudness.integratedLufs) +
-                " LUFS, true peak " + lufsText (out.loudness.truePeakDbtp) + " dBTP";
+                lufsText (in.loudness.integratedLufs) + " -> " + lufsText (out.loudness.integratedLufs) + " LUFS " +
+                targetText (r) + ", true peak " + lufsText (out.loudness.truePeakDbtp) + " dBTP";
     if (const auto listen = listenText (r.analysis); listen.isNotEmpty())
         line << "  " << listen;
     line << "  " << juce::String (r.passes) << (r.passes == 1 ? " pass" : " passes") << " in "

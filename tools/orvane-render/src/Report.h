@@ -5,7 +5,8 @@
 namespace render
 {
 // The --report document: one entry per file with its input and output measurements, the latency,
-// the passes, the analysis results, the glue compressor's largest reduction and the timing.
+// the passes, the loudness target and how the output landed on it, the analysis results, the
+// glue compressor's and the limiter's largest reductions and the timing.
 // Levels are rounded to 0.01 dB; a level with nothing to measure (silence) is null.
 juce::var reportJson (const std::vector<RenderOutcome>& outcomes, int blockSize);
 

@@ -1,0 +1,120 @@
+#include "ListeningEstimate.h"
+
+#include <algorithm>
+
+namespace render
+{
+namespace
+{
+// BS.1770's gates: blocks under -70 LUFS never count; of the rest, those more than 10 LU under
+// their mean loudness are left out too.
+double gatedLoudness (const std::vector<double>& blockLufs)
+{
+    auto meanOfBlocksAbove = [&blockLufs] (double gate)
+    {
+        double energy = 0.0;
+        int count = 0;
+        for (const auto lufs : blockLufs)
+            if (lufs > gate)
+            {
+                energy += std::pow (10.0, lufs / 10.0);
+                ++count;
+            }
+        return count > 0 ? 10.0 * std::log10 (energy / count) : -HUGE_VAL;
+    };
+    const auto absolutelyGated = meanOfBlocksAbove (-70.0);
+    if (! std::isfinite (absolutelyGated))
+        return -HUGE_VAL;
+    return meanOfBlocksAbove (absolutelyGated - 10.0);
+}
+} // namespace
+
+ListeningEstimate::ListeningEstimate (const OrvaneProcessor& p, OfflineRenderer& r, int numChannels, double sampleRate)
+    : processor (p)
+    , renderer (r)
+    , meter (numChannels, sampleRate, Measures::integratedLoudness)
+    , framesPerHop ((int) std::lround (sampleRate / 10.0))
+    , glideFrames ((juce::int64) std::ceil (OfflineRenderer::longestGlideSeconds * sampleRate))
+{
+}
+
+// Read after each chunk, so a change is placed at the start of the chunk it happened in: a few
+// hundred milliseconds early at most.
+void ListeningEstimate::followAnalysis()
+{
+    if (processor.listenState.load() != ListenState::Remastered)
+        return;
+    const auto target = processor.autoGainDb.load();
+    if (! resultSeen)
+    {
+        resultSeen = true;
+        settledAt = framesAdded + glideFrames;
+        makeupDb = glideFromDb = glideToDb = target;
+        glideStart = framesAdded;
+        renderer.forgetReductions();
+        stretches.push_back ({ target, 0.0f });
+    }
+    else if (target != glideToDb)
+    {
+        stretches.back().limiterReductionDb = renderer.limiterReductionMaxDb();
+        renderer.forgetReductions();
+        stretches.push_back ({ target, 0.0f });
+        glideFromDb = makeupDb;
+        glideToDb = target;
+        glideStart = framesAdded;
+    }
+}
+
+void ListeningEstimate::advance (int numFrames) noexcept
+{
+    framesAdded += numFrames;
+    const auto progress = juce::jlimit (0.0, 1.0, (double) (framesAdded - glideStart) / (double) glideFrames);
+    makeupDb = glideFromDb + (float) progress * (glideToDb - glideFromDb);
+}
+
+bool ListeningEstimate::add (const juce::AudioBuffer<float>& buffer, int startFrame, int numFrames)
+{
+    followAnalysis();
+    while (numFrames > 0)
+    {
+        // Up to the next 100 ms boundary, where libebur128 closes a gating block.
+        const auto toBoundary = framesPerHop - (int) (framesAdded % framesPerHop);
+        const auto n = juce::jmin (numFrames, toBoundary);
+        meter.add (buffer, startFrame, n);
+        advance (n);
+        if (resultSeen && framesAdded >= settledAt)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                peak = juce::jmax (peak, buffer.getMagnitude (ch, startFrame, n));
+            if (framesAdded % framesPerHop == 0)
+                blocks.push_back ({ (float) meter.recentLufs (400), makeupDb });
+        }
+        startFrame += n;
+        numFrames -= n;
+    }
+    return true;
+}
+
+PassReading ListeningEstimate::finish()
+{
+    PassReading reading;
+    if (blocks.empty())
+        return reading;
+    stretches.back().limiterReductionDb = renderer.limiterReductionMaxDb();
+
+    const auto finalDb = glideToDb;
+    std::vector<double> moved;
+    moved.reserve (blocks.size());
+    for (const auto& b : blocks)
+        moved.push_back ((double) b.lufs + (finalDb - b.makeupDb));
+    reading.integratedLufs = gatedLoudness (moved);
+
+    // The limiter's reduction grows and shrinks dB for dB with the gain ahead of it.
+    for (const auto& s : stretches)
+        if (s.limiterReductionDb > 0.0f)
+            reading.limiterReductionDb =
+                juce::jmax (reading.limiterReductionDb, s.limiterReductionDb + finalDb - s.makeupDb);
+    reading.samplePeakDbfs = juce::Decibels::gainToDecibels ((double) peak, -HUGE_VAL);
+    return reading;
+}
+} // namespace render
