@@ -7,7 +7,8 @@
 #include <memory>
 
 // Orvane's window: a 1040 x 490 rack faceplate with the two VU meters, the master-target selector,
-// the tube stage, the Orv AI section with its status read-out, and the update pill in the top band.
+// the tube stage, the Orv AI section with its status read-out and the output's loudness, and the
+// update pill in the top band.
 // Every control is bound to its parameter through its own attachment; tick() mirrors what the
 // processor publishes (needles, tube glow, glue LEDs, the Orv AI section's state). A larger window
 // magnifies the faceplate as a whole, up to 1.5 times.
@@ -43,9 +44,12 @@ public:
     HxLampButton& getRelistenButton() noexcept { return relistenButton; }
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
     hxupdate::UpdatePill* getUpdatePill() noexcept { return updatePill.get(); }
+    HxToggle& getTruePeakToggle() noexcept { return truePeakToggle; }
+    LoudnessReadout& getLoudnessReadout() noexcept { return loudnessReadout; }
 
 private:
     float driveNormalised() const;
+    void refreshLoudness();
 
     // Named as the editor's own reference, though juce::AudioProcessorEditor has a plain one too.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
@@ -66,6 +70,12 @@ private:
     HxToggle orvAutoToggle;
     HxLampButton relistenButton;
     juce::Label statusLabel;
+
+    // The limiter's TRUE PEAK switch and the output's loudness read-out.
+    juce::RangedAudioParameter* modeParameter; // read every tick for the target and ceiling
+    HxToggle truePeakToggle;
+    LoudnessReadout loudnessReadout;
+
     std::unique_ptr<hxupdate::UpdatePill> updatePill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEditor)
