@@ -14,8 +14,7 @@ DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& ru
     , onSkipped (std::move (skippedCallback))
     , downloadButton ("DOWNLOAD " + release.version, style.accent, style.pillText, style.font, style.cornerRadius)
     , skipButton ("SKIP THIS VERSION", juce::Colours::transparentBlack, style.dimText, style.font, style.cornerRadius)
-    , closeButton (juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), juce::Colours::transparentBlack, style.dimText,
-                   style.font, style.cornerRadius)
+    , closeButton (style.dimText, style.cornerRadius)
 {
     title = release.name + " " + release.version + " is available";
     subtitle = "You have " + runningVersion;

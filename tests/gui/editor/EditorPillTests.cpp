@@ -110,6 +110,25 @@ TEST_F (EditorPill, WearsTheConsoleColours)
     EXPECT_EQ (style.label, "UPDATE");
 }
 
+TEST_F (EditorPill, TheDetailsCardMagnifiesWithTheFaceplate)
+{
+    closeEditor();
+    sandbox->offer ("1.3.0");
+    openEditor();
+    pill().showDetails();
+    auto* details = pill().getDetails();
+    ASSERT_NE (details, nullptr);
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        editor->setSize (juce::roundToInt (1040 * scale), juce::roundToInt (490 * scale));
+        EXPECT_EQ (details->getBounds(), Rect (0, 0, 1040, 490)) << "it covers the faceplate";
+        const auto card = details->getCard();
+        EXPECT_EQ (editor->getLocalArea (details, card.toFloat()), card.toFloat() * scale) << "in the window";
+    }
+}
+
 TEST_F (EditorPill, ClosingTheEditorWithItsDetailsOpenTakesThePanelAlong)
 {
     closeEditor();
@@ -117,7 +136,8 @@ TEST_F (EditorPill, ClosingTheEditorWithItsDetailsOpenTakesThePanelAlong)
     openEditor();
     pill().showDetails();
     ASSERT_NE (pill().getDetails(), nullptr);
-    EXPECT_EQ (pill().getDetails()->getParentComponent(), editor.get()) << "over the whole window";
+    EXPECT_EQ (pill().getDetails()->getParentComponent(), &editor->getPanel())
+        << "over the whole faceplate, magnified with it";
 
     closeEditor();
     EditorTest::dispatchPending(); // a late close request must find nothing to touch
