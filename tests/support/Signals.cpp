@@ -1,6 +1,8 @@
 #include "Signals.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace signals
 {
@@ -14,6 +16,67 @@ juce::AudioBuffer<float> sine (int numChannels, int numSamples, double sampleRat
         const auto value = (float) (amplitude * std::sin (phase + step * i));
         for (int ch = 0; ch < numChannels; ++ch)
             buffer.setSample (ch, i, value);
+    }
+    return buffer;
+}
+
+juce::AudioBuffer<float> clippedSine (int numChannels, int numSamples, double sampleRate, double frequencyHz,
+                                      float drive, float clipLevel)
+{
+    auto buffer = sine (numChannels, numSamples, sampleRate, frequencyHz, drive);
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+            buffer.setSample (ch, i, juce::jlimit (-clipLevel, clipLevel, buffer.getSample (ch, i)));
+    return buffer;
+}
+
+juce::AudioBuffer<float> denseMix (int numSamples, double sampleRate, float peak, std::int64_t seed)
+{
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, numSamples);
+    double hatState = 0.0, snareState = 0.0;
+    std::vector<double> left ((size_t) numSamples), right ((size_t) numSamples);
+    double largest = 1.0e-9;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double t = i / sampleRate;
+        const double beat = std::fmod (t, 0.5);
+        const double bar = std::fmod (t, 2.0);
+        const double kick =
+            std::exp (-beat * 14.0) * std::sin (twoPi * (45.0 + 110.0 * std::exp (-beat * 35.0)) * beat);
+
+        const double backbeat = std::fmod (t + 0.5, 1.0);
+        const double white = random.nextDouble() * 2.0 - 1.0;
+        snareState = 0.6 * snareState + 0.4 * white;
+        const double snare =
+            std::exp (-backbeat * 22.0) * (0.7 * snareState + 0.3 * std::sin (twoPi * 190.0 * backbeat));
+
+        const double hatNoise = random.nextDouble() * 2.0 - 1.0;
+        const double hat = std::exp (-std::fmod (t, 0.125) * 60.0) * (hatNoise - hatState);
+        hatState = hatNoise;
+
+        // Bass and chords change every half bar; their harmonics make them bright, like saws.
+        const double root = bar < 1.0 ? 55.0 : 49.0;
+        double bass = 0.0, chord = 0.0;
+        for (int harmonic = 1; harmonic <= 6; ++harmonic)
+            bass += std::sin (twoPi * root * harmonic * t) / harmonic;
+        for (const double ratio : { 4.0, 5.04, 5.99, 8.01 })
+            for (int harmonic = 1; harmonic <= 8; ++harmonic)
+                chord += std::sin (twoPi * root * ratio * harmonic * t + harmonic) / (harmonic * harmonic);
+
+        const double common = 0.9 * kick + 0.5 * snare + 0.35 * bass;
+        left[(size_t) i] = common + 0.18 * chord + 0.22 * hat;
+        right[(size_t) i] = common + 0.16 * chord - 0.2 * hat;
+        largest = std::max ({ largest, std::abs (left[(size_t) i]), std::abs (right[(size_t) i]) });
+    }
+
+    const double scale = peak / largest;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        buffer.setSample (0, i, (float) (scale * left[(size_t) i]));
+        buffer.setSample (1, i, (float) (scale * right[(size_t) i]));
     }
     return buffer;
 }
@@ -53,6 +116,17 @@ juce::AudioBuffer<float> impulse (int numChannels, int numSamples, int at, float
     for (int ch = 0; ch < numChannels; ++ch)
         buffer.setSample (ch, at, value);
     return buffer;
+}
+
+void fadeIn (juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    numSamples = juce::jmin (numSamples, buffer.getNumSamples());
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * i / numSamples));
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            buffer.setSample (ch, i, buffer.getSample (ch, i) * gain);
+    }
 }
 
 float peak (const juce::AudioBuffer<float>& buffer, int channel)

@@ -11,6 +11,15 @@ namespace signals
 juce::AudioBuffer<float> sine (int numChannels, int numSamples, double sampleRate, double frequencyHz, float amplitude,
                                double phase = 0.0);
 
+// A sine of amplitude `drive` hard-clipped at +-`clipLevel`: flat tops with sharp corners, whose
+// reconstruction overshoots the samples between them.
+juce::AudioBuffer<float> clippedSine (int numChannels, int numSamples, double sampleRate, double frequencyHz,
+                                      float drive, float clipLevel);
+
+// Song-like stereo program at 120 bpm: kick, snare, bass, chords and hats, dense and unlimited,
+// its sample peaks near `peak`. Deterministic for a given seed.
+juce::AudioBuffer<float> denseMix (int numSamples, double sampleRate, float peak, std::int64_t seed);
+
 // Uniform white noise in [-amplitude, amplitude], channels independent, seeded.
 juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude, std::int64_t seed);
 
@@ -20,6 +29,10 @@ juce::AudioBuffer<float> pinkNoise (int numSamples, float gain, std::int64_t see
 
 // A single sample of the given value at index `at`, zero elsewhere, in every channel.
 juce::AudioBuffer<float> impulse (int numChannels, int numSamples, int at, float value = 1.0f);
+
+// Raises the first `numSamples` samples from silence along a half cosine, in place, so that a
+// signal starts without the step whose reconstruction would overshoot.
+void fadeIn (juce::AudioBuffer<float>& buffer, int numSamples);
 
 float peak (const juce::AudioBuffer<float>& buffer, int channel = -1);
 double rms (const juce::AudioBuffer<float>& buffer, int channel, int start = 0, int length = -1);
