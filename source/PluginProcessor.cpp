@@ -247,7 +247,14 @@ void OrvaneProcessor::resetIntegratedLoudness() noexcept
     outputIntegratedLufs.store (OutputLoudnessMeter::noLoudness);
 }
 
-// Block start: the integration restarts on request and whenever the host's transport starts playing.
+void OrvaneProcessor::resetTruePeakHold() noexcept
+{
+    truePeakResetRequested.store (true);
+    outputTruePeakDb.store (OutputLoudnessMeter::noLoudness);
+}
+
+// Block start: the integration and the true-peak hold restart on request and whenever the host's
+// transport starts playing.
 void OrvaneProcessor::followMeterRequests() noexcept
 {
     bool playing = false;
@@ -259,6 +266,8 @@ void OrvaneProcessor::followMeterRequests() noexcept
 
     if (integratedResetRequested.exchange (false) || started)
         loudnessMeter.resetIntegrated();
+    if (truePeakResetRequested.exchange (false) || started)
+        loudnessMeter.resetTruePeak();
 }
 
 void OrvaneProcessor::meterOutput (juce::dsp::AudioBlock<const float> block) noexcept
@@ -266,6 +275,7 @@ void OrvaneProcessor::meterOutput (juce::dsp::AudioBlock<const float> block) noe
     loudnessMeter.process (block);
     outputShortTermLufs.store (loudnessMeter.getShortTermLufs());
     outputIntegratedLufs.store (loudnessMeter.getIntegratedLufs());
+    outputTruePeakDb.store (loudnessMeter.getTruePeakDb());
 }
 
 void OrvaneProcessor::setLandingTrimDb (float trimDb) noexcept

@@ -80,9 +80,12 @@ public:
     // prepareToPlay) or the last reset; OutputLoudnessMeter::noLoudness until there is any.
     std::atomic<float> outputShortTermLufs { OutputLoudnessMeter::noLoudness };
     std::atomic<float> outputIntegratedLufs { OutputLoudnessMeter::noLoudness };
+    // The output's highest true peak in dBTP, held since playback started or the last reset.
+    std::atomic<float> outputTruePeakDb { OutputLoudnessMeter::noLoudness };
 
     // Message thread: the reading starts afresh at once, the measurement at the audio thread's next block.
     void resetIntegratedLoudness() noexcept;
+    void resetTruePeakHold() noexcept;
 
 private:
     void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
@@ -114,7 +117,7 @@ private:
     juce::AudioBuffer<float> dryBuffer;
 
     OutputLoudnessMeter loudnessMeter;
-    std::atomic<bool> integratedResetRequested { false };
+    std::atomic<bool> integratedResetRequested { false }, truePeakResetRequested { false };
     bool hostWasPlaying = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessor)

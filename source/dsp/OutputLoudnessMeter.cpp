@@ -24,7 +24,8 @@ void OutputLoudnessMeter::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
     shelf.setCoefficients (KWeighting::shelf (processSpec.sampleRate));
     highPass.setCoefficients (KWeighting::highPass (processSpec.sampleRate));
-    hopLength = juce::jmax (1, juce::roundToInt (processSpec.sampleRate / 10.0));
+    hopLength = juce::jmax (1, (int) std::lround (processSpec.sampleRate / 10.0));
+    truePeak.prepare (processSpec.sampleRate, (int) processSpec.numChannels);
     reset();
 }
 
@@ -38,6 +39,8 @@ void OutputLoudnessMeter::reset() noexcept
     ringPosition = 0;
     shortTermLufs = noLoudness;
     resetIntegrated();
+    truePeak.reset();
+    resetTruePeak();
 }
 
 void OutputLoudnessMeter::resetIntegrated() noexcept
@@ -54,6 +57,8 @@ void OutputLoudnessMeter::process (juce::dsp::AudioBlock<const float> block) noe
     const auto numChannels = block.getNumChannels();
     if (numChannels == 0)
         return;
+
+    holdTruePeak (block);
 
     const float* left = block.getChannelPointer (0);
     const float* right = block.getChannelPointer (numChannels > 1 ? 1 : 0);
@@ -75,6 +80,37 @@ void OutputLoudnessMeter::process (juce::dsp::AudioBlock<const float> block) noe
         if (hopFill == hopLength)
             endHop();
     }
+}
+
+void OutputLoudnessMeter::resetTruePeak() noexcept
+{
+    truePeakHeld = 0.0f;
+    truePeakLagToSkip = truePeak.getLatencySamples();
+}
+
+void OutputLoudnessMeter::holdTruePeak (juce::dsp::AudioBlock<const float> block) noexcept
+{
+    if (truePeakLagToSkip == 0)
+    {
+        truePeakHeld = juce::jmax (truePeakHeld, truePeak.process (block));
+        return;
+    }
+
+    // The first estimates after a reset belong to samples from before it.
+    std::array<float, 64> peaks;
+    const auto length = juce::jmin (block.getNumSamples(), peaks.size());
+    truePeak.processPeaks (block.getSubBlock (0, length), peaks.data());
+    for (size_t i = (size_t) juce::jmin ((int) length, truePeakLagToSkip); i < length; ++i)
+        truePeakHeld = juce::jmax (truePeakHeld, peaks[i]);
+    truePeakLagToSkip -= juce::jmin ((int) length, truePeakLagToSkip);
+
+    if (length < block.getNumSamples())
+        truePeakHeld = juce::jmax (truePeakHeld, truePeak.process (block.getSubBlock (length)));
+}
+
+float OutputLoudnessMeter::getTruePeakDb() const noexcept
+{
+    return truePeakHeld > 0.0f ? 20.0f * std::log10 (truePeakHeld) : noLoudness;
 }
 
 void OutputLoudnessMeter::endHop() noexcept

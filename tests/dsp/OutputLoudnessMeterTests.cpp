@@ -39,7 +39,7 @@ class MeterAgainstReference : public ::testing::TestWithParam<MeterCase>
 {
 };
 
-TEST_P (MeterAgainstReference, ShortTermAndIntegratedWithinATenthOfLibebur128)
+TEST_P (MeterAgainstReference, LoudnessAndTruePeakWithinATenthOfLibebur128)
 {
     const auto& c = GetParam();
     const auto buffer = c.make (c.sampleRate);
@@ -51,6 +51,18 @@ TEST_P (MeterAgainstReference, ShortTermAndIntegratedWithinATenthOfLibebur128)
 
     EXPECT_NEAR (meter.getIntegratedLufs(), expected.integratedLufs, 0.1);
     EXPECT_NEAR (meter.getShortTermLufs(), expected.shortTermLufs, 0.1);
+
+    // The reference over-samples four times only below 96 kHz (twice up to 192 kHz, not at all
+    // above); the meter does four times at every rate, so there it reads as high or higher.
+    if (c.sampleRate < 96000.0)
+    {
+        EXPECT_NEAR (meter.getTruePeakDb(), expected.truePeakDb, 0.1);
+    }
+    else
+    {
+        EXPECT_GE (meter.getTruePeakDb(), expected.truePeakDb - 0.01);
+        EXPECT_LE (meter.getTruePeakDb(), expected.truePeakDb + 0.3);
+    }
 }
 
 juce::AudioBuffer<float> quietThenLoud (double fs)
@@ -84,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P (
         MeterCase { "PinkNoise192k", 192000.0, [] (double fs) { return signals::pinkNoise ((int) fs * 4, 0.3f, 9); } }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-// EBU Tech 3341's first case in closed form: a stereo 1 kHz sine reads its level in dBFS as LUFS.
+// EBU Tech 3341's first case in closed form: a stereo 1 kHz sine reads its level in dBFS as LUFS
+// (and as dBTP).
 TEST (OutputLoudnessMeter, AStereoSineReadsItsLevel)
 {
     for (const double levelDb : { -23.0, -20.0, -6.0 })
@@ -97,6 +110,7 @@ TEST (OutputLoudnessMeter, AStereoSineReadsItsLevel)
               { 480 });
         EXPECT_NEAR (meter.getShortTermLufs(), levelDb, 0.1);
         EXPECT_NEAR (meter.getIntegratedLufs(), levelDb, 0.1);
+        EXPECT_NEAR (meter.getTruePeakDb(), levelDb, 0.05) << "a sine's true peak is its amplitude";
     }
 }
 
@@ -142,6 +156,28 @@ TEST (OutputLoudnessMeter, ResetIntegratedStartsFromTheNextBlock)
     EXPECT_NEAR (meter.getIntegratedLufs(), reference::integratedLufs (loud, fs), 0.1);
 }
 
+// The true peak holds the highest reading until it is reset; then it follows what comes after.
+TEST (OutputLoudnessMeter, TruePeakHoldsUntilReset)
+{
+    constexpr double fs = 48000.0;
+    OutputLoudnessMeter meter;
+    meter.prepare (specFor (fs, 2));
+    EXPECT_EQ (meter.getTruePeakDb(), OutputLoudnessMeter::noLoudness);
+
+    feed (meter, signals::sine (2, 4800, fs, 1000.0, 0.5f), { 512 });
+    feed (meter, signals::sine (2, 48000, fs, 1000.0, 0.1f), { 512 });
+    EXPECT_NEAR (meter.getTruePeakDb(), -6.02f, 0.05f);
+
+    // Reset right after a loud stretch: the estimate's lag still holds its last samples.
+    feed (meter, signals::sine (2, 4800, fs, 1000.0, 0.5f), { 512 });
+    const auto integrated = meter.getIntegratedLufs();
+    meter.resetTruePeak();
+    EXPECT_EQ (meter.getTruePeakDb(), OutputLoudnessMeter::noLoudness);
+    EXPECT_EQ (meter.getIntegratedLufs(), integrated) << "the loudness keeps what it integrated";
+    feed (meter, signals::sine (2, 4800, fs, 1000.0, 0.1f), { 1, 3, 512 });
+    EXPECT_NEAR (meter.getTruePeakDb(), -20.0f, 0.05f);
+}
+
 TEST (OutputLoudnessMeter, ResetReproducesTheFirstRun)
 {
     constexpr double fs = 44100.0;
@@ -149,11 +185,11 @@ TEST (OutputLoudnessMeter, ResetReproducesTheFirstRun)
     OutputLoudnessMeter meter;
     meter.prepare (specFor (fs, 2));
     feed (meter, signal, { 300 });
-    const auto first = std::pair { meter.getShortTermLufs(), meter.getIntegratedLufs() };
+    const auto first = std::tuple { meter.getShortTermLufs(), meter.getIntegratedLufs(), meter.getTruePeakDb() };
 
     feed (meter, signals::sine (2, 9000, fs, 60.0, 0.9f), { 512 });
     meter.reset();
     feed (meter, signal, { 300 });
-    EXPECT_EQ (std::pair (meter.getShortTermLufs(), meter.getIntegratedLufs()), first);
+    EXPECT_EQ (std::tuple (meter.getShortTermLufs(), meter.getIntegratedLufs(), meter.getTruePeakDb()), first);
 }
 } // namespace

@@ -54,7 +54,8 @@ class OutputLoudness : public ::testing::TestWithParam<OutputCase>
 {
 };
 
-// A 1 kHz sine at L dBFS in both channels reads L LUFS (EBU Tech 3341); a mono one counts twice.
+// A 1 kHz sine at L dBFS in both channels reads L LUFS (EBU Tech 3341) and L dBTP; a mono one counts
+// twice.
 TEST_P (OutputLoudness, ReadsTheOutputAfterTheOutputGain)
 {
     const auto& c = GetParam();
@@ -64,6 +65,8 @@ TEST_P (OutputLoudness, ReadsTheOutputAfterTheOutputGain)
 
     EXPECT_NEAR (processor->outputShortTermLufs.load(), c.expectedLufs, 0.1);
     EXPECT_NEAR (processor->outputIntegratedLufs.load(), c.expectedLufs, 0.1);
+    EXPECT_NEAR (processor->outputTruePeakDb.load(), c.inputDb + c.outputGainDb, 0.05)
+        << "a sine peaks at its amplitude";
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, OutputLoudness,
@@ -84,35 +87,46 @@ TEST (OutputLoudness, AgreesWithLibebur128OnTheProcessedOutput)
     const auto expected = reference::measure (signal, fs);
     EXPECT_NEAR (processor.outputIntegratedLufs.load(), expected.integratedLufs, 0.2);
     EXPECT_NEAR (processor.outputShortTermLufs.load(), expected.shortTermLufs, 0.2);
+    EXPECT_NEAR (processor.outputTruePeakDb.load(), expected.truePeakDb, 0.2);
 }
 
-// Integrated loudness counts since playback started: a stopped transport's audio (a host may still
-// process while stopped) is forgotten when it starts, and a reset forgets everything before it.
-TEST (OutputLoudness, IntegratesSincePlaybackStartedOrTheLastReset)
+// Integrated loudness and the true-peak hold count since playback started: a stopped transport's
+// audio (a host may still process while stopped) is forgotten when it starts, and a reset forgets
+// everything before it.
+TEST (OutputLoudness, CountsSincePlaybackStartedOrTheLastReset)
 {
     auto processor = dryProcessor (2, 0.0f);
     TestPlayHead transport;
     processor->setPlayHead (&transport);
 
-    auto quiet = tone (2, 4.0, -40.0);
-    harness::processInBlocks (*processor, quiet, { blockSize });
-    EXPECT_NEAR (processor->outputIntegratedLufs.load(), -40.0, 0.1);
+    auto whileStopped = tone (2, 4.0, -6.0);
+    harness::processInBlocks (*processor, whileStopped, { blockSize });
+    EXPECT_NEAR (processor->outputIntegratedLufs.load(), -6.0, 0.1);
+    juce::AudioBuffer<float> silence (2, blockSize * 4); // the host stops feeding the input
+    silence.clear();
+    harness::processInBlocks (*processor, silence, { blockSize });
 
     transport.playing = true;
     auto loud = tone (2, 2.0, -10.0);
     harness::processInBlocks (*processor, loud, { blockSize });
     EXPECT_NEAR (processor->outputIntegratedLufs.load(), -10.0, 0.1) << "the stopped part is forgotten";
+    EXPECT_NEAR (processor->outputTruePeakDb.load(), -10.0, 0.05);
 
     auto quieter = tone (2, 2.0, -16.0);
     harness::processInBlocks (*processor, quieter, { blockSize });
     // Playing on keeps integrating: the mean energy of both halves, 10 log10 ((10^-1 + 10^-1.6) / 2).
     EXPECT_NEAR (processor->outputIntegratedLufs.load(), -12.04, 0.1);
 
+    EXPECT_NEAR (processor->outputTruePeakDb.load(), -10.0, 0.05) << "the true peak holds";
+
     processor->resetIntegratedLoudness();
+    processor->resetTruePeakHold();
     EXPECT_EQ (processor->outputIntegratedLufs.load(), OutputLoudnessMeter::noLoudness) << "the reading clears at once";
+    EXPECT_EQ (processor->outputTruePeakDb.load(), OutputLoudnessMeter::noLoudness);
     auto after = tone (2, 2.0, -16.0);
     harness::processInBlocks (*processor, after, { blockSize });
     EXPECT_NEAR (processor->outputIntegratedLufs.load(), -16.0, 0.1);
+    EXPECT_NEAR (processor->outputTruePeakDb.load(), -16.0, 0.05);
     processor->setPlayHead (nullptr);
 }
 
@@ -131,6 +145,8 @@ TEST (OutputLoudness, MeteringAllocatesNothingAndTakesNoLock)
         transport.playing = step % 10 < 5;
         if (step % 7 == 0)
             processor->resetIntegratedLoudness();
+        if (step % 9 == 0)
+            processor->resetTruePeakHold();
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, (step % 40) * 300, 2400);
         RealtimeProbe probe;
         processor->processBlock (view, midi);

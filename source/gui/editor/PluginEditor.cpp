@@ -131,6 +131,7 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     truePeakToggle.setTooltip ("True peak: the limiter also catches the peaks between samples (4x oversampled), "
                                "so the master stays under the ceiling after conversion.");
     loudnessReadout.onResetIntegrated = [this] { processor.resetIntegratedLoudness(); };
+    loudnessReadout.onResetTruePeak = [this] { processor.resetTruePeakHold(); };
 
     // The pill shows and hides itself; its first refresh happens before the layout exists, so the
     // visibility callback goes in afterwards.
@@ -257,6 +258,7 @@ void OrvaneEditor::refreshLoudness()
     LoudnessReadout::Reading reading;
     reading.shortTermLufs = processor.outputShortTermLufs.load();
     reading.integratedLufs = processor.outputIntegratedLufs.load();
+    reading.truePeakDb = processor.outputTruePeakDb.load();
     reading.targetLufs = mode.targetLufs;
     reading.ceilingDb = mode.ceilingDb;
     reading.modeName = mode.label;

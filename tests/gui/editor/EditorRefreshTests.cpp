@@ -177,7 +177,8 @@ TEST_F (EditorRefresh, RelistenRestartsTheAnalysisOnlyWhileOrvAiIsOn)
     EXPECT_EQ (processor.listenState.load(), 1) << "listening again at once";
 }
 // A 1 kHz sine at -20 dBFS in both channels through a fully dry mix reads -20.0 LUFS (EBU Tech 3341's
-// closed form), measured against the Streaming mode's -14 LUFS target and -1 dBTP ceiling.
+// closed form) and -20.0 dBTP, measured against the Streaming mode's -14 LUFS target and -1 dBTP
+// ceiling.
 TEST_F (EditorRefresh, LoudnessReadoutShowsTheOutputAgainstTheModesTargetAndCeiling)
 {
     EditorTest::setParameter (processor, "mode", 5.0f);
@@ -190,6 +191,7 @@ TEST_F (EditorRefresh, LoudnessReadoutShowsTheOutputAgainstTheModesTargetAndCeil
     auto& readout = editor->getLoudnessReadout();
     EXPECT_NEAR (readout.getReading().shortTermLufs, -20.0f, 0.1f);
     EXPECT_NEAR (readout.getReading().integratedLufs, -20.0f, 0.1f);
+    EXPECT_NEAR (readout.getReading().truePeakDb, -20.0f, 0.05f) << "a sine's true peak is its amplitude";
     EXPECT_EQ (LoudnessReadout::textsFor (LoudnessReadout::integrated, readout.getReading()).value, "-20.0");
     EXPECT_FLOAT_EQ (readout.getReading().targetLufs, -14.0f);
     EXPECT_FLOAT_EQ (readout.getReading().ceilingDb, -1.0f);
@@ -202,9 +204,16 @@ TEST_F (EditorRefresh, LoudnessReadoutShowsTheOutputAgainstTheModesTargetAndCeil
     EXPECT_EQ (LoudnessReadout::textsFor (LoudnessReadout::integrated, readout.getReading()).value, "--.-");
     EXPECT_NEAR (readout.getReading().shortTermLufs, -20.0f, 0.1f) << "the short-term loudness carries on";
 
+    // So does a click on the true peak.
+    const auto truePeak = LoudnessReadout::layoutFor (readout.getLocalBounds())[LoudnessReadout::truePeak];
+    WidgetTest::click (readout, truePeak.area.getCentre().toFloat(), truePeak.area.getCentre().toFloat());
+    editor->tick();
+    EXPECT_EQ (LoudnessReadout::textsFor (LoudnessReadout::truePeak, readout.getReading()).value, "--.-");
+
     harness::processInBlocks (processor, tone, { 480 });
     editor->tick();
     EXPECT_NEAR (readout.getReading().integratedLufs, -20.0f, 0.1f);
+    EXPECT_NEAR (readout.getReading().truePeakDb, -20.0f, 0.05f);
 }
 
 TEST_F (EditorRefresh, TruePeakSwitchFollowsItsParameterAndDimsWhileTheLimiterIsOff)

@@ -131,6 +131,8 @@ const Label labels[] = {
       { return readoutCell (e, LoudnessReadout::integrated, &LoudnessReadout::Cell::reference); } },
     { "true-peak caption", "TRUE PEAK", 5.5f,
       [] (OrvaneEditor& e) { return readoutCell (e, LoudnessReadout::truePeak, &LoudnessReadout::Cell::caption); } },
+    { "true-peak value", "-20.0", 9.0f,
+      [] (OrvaneEditor& e) { return readoutCell (e, LoudnessReadout::truePeak, &LoudnessReadout::Cell::value); } },
     { "true-peak unit", "dBTP", 5.5f,
       [] (OrvaneEditor& e) { return readoutCell (e, LoudnessReadout::truePeak, &LoudnessReadout::Cell::unit); } },
     { "ceiling", "CEILING -0.3", 5.5f,
