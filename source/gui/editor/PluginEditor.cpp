@@ -122,7 +122,7 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     statusLabel.setFont (Fonts::engraved (12.0f));
     statusLabel.setColour (juce::Label::textColourId, ConsoleColours::statusText);
     statusLabel.setJustificationType (juce::Justification::centredLeft);
-    statusLabel.setMinimumHorizontalScale (0.8f);
+    statusLabel.setMinimumHorizontalScale (1.0f); // a long status wraps rather than squeezes: it shares the well
     statusLabel.setEditable (false, false, false);
 
     panel.addAndMakeVisible (truePeakToggle);

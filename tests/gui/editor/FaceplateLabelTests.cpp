@@ -49,20 +49,49 @@ protected:
     }
 };
 
-// Text that spills out of the component drawing it is cut off on screen.
-TEST_F (FaceplateLabels, NoLabelReachesOutsideWhatDrawsIt)
+// Text that spills out of the component drawing it is cut off on screen; text squeezed to fit
+// reads worse than text that wraps.
+TEST_F (FaceplateLabels, NoLabelReachesOutsideWhatDrawsItOrIsSqueezed)
 {
-    for (const bool withDetails : { false, true })
+    struct State
     {
-        if (withDetails)
-            openDetails();
+        const char* what;
+        std::function<void()> enter;
+    };
+    const State states[] = {
+        { "Orv AI off", [] {} },
+        { "listening",
+          [this]
+          {
+              EditorTest::setParameter (processor, "orv", 1.0f);
+              processor.listenState = 1;
+          } },
+        { "remastered",
+          [this]
+          {
+              processor.crestDb = -10.25f;
+              processor.hissDb = -100.0f;
+              processor.autoDehiss = 100.0f;
+              processor.autoRevive = 100.0f;
+              processor.listenState = 2;
+          } },
+        { "details open", [this] { openDetails(); } },
+    };
+
+    for (const auto& state : states)
+    {
+        state.enter();
+        editor->tick();
         for (const auto scale : { 1.0f, 1.5f })
         {
-            SCOPED_TRACE (juce::String (scale) + (withDetails ? "x, details open" : "x"));
+            SCOPED_TRACE (juce::String (state.what) + " at " + juce::String (scale) + "x");
             const auto runs = recordAt (scale);
             ASSERT_FALSE (runs.empty());
             for (const auto& run : runs)
+            {
                 EXPECT_LE (run.overflow(), 0.5f * scale) << describe (run);
+                EXPECT_GE (run.horizontalScale, 0.95f) << describe (run);
+            }
         }
     }
 }
