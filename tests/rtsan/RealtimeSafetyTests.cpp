@@ -141,13 +141,14 @@ TEST_F (RealtimeSafety, OutputMeteringWithATransportAndResets)
           [&] (int block)
           {
               transport.playing = (block / 50) % 2 == 1;
-              if (block % 37 == 0)
+              if (block < 240 && block % 37 == 0)
                   processor.resetIntegratedLoudness();
-              if (block % 41 == 0)
+              if (block < 240 && block % 41 == 0)
                   processor.resetTruePeakHold();
           });
     processor.setPlayHead (nullptr);
-    EXPECT_GT (processor.outputIntegratedLufs.load(), -70.0f);
+    EXPECT_GT (processor.outputIntegratedLufs.load(), -70.0f) << "measured since the last start, half a second ago";
+    EXPECT_GT (processor.outputTruePeakDb.load(), -70.0f);
 }
 
 TEST_F (RealtimeSafety, NonFiniteInputRecovery)
