@@ -108,7 +108,7 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     dryBuffer.clear();
 
     loudnessMeter.prepare (processSpec);
-    meterOutput ({});
+    meterOutput ({}); // publishes the fresh meter's readings: nothing measured yet
 
     const auto values = parameters.read();
     controls.prepare (sampleRate, computeControlTargets (values, ListenState::Off, loadAutoSettings(),
