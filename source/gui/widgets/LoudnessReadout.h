@@ -4,6 +4,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 
 // A small recessed display of the output's loudness: three columns (short-term loudness, integrated
 // loudness, true peak), each with its caption, its value in the numeric typeface, its unit and what
