@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs everything Orvane needs on a fresh Debian 12 machine: the toolchain, Debian's JUCE,
 # the system codecs JUCE links against, the test and benchmark libraries, the sanitizer and
-# fuzzing runtimes, Xvfb for windowed tests (with xwd and netpbm for their screenshots), and the
-# npm packages that carry our typefaces.
+# fuzzing runtimes, Xvfb for windowed tests (with xwd and netpbm for their screenshots), the
+# packaging tools and their checkers (dpkg-shlibdeps, rsvg-convert for the icon, lv2_validate with
+# sordi, desktop-file-validate, groff), Ardour 7 for the host tests, and the npm packages that
+# carry our typefaces.
 # Safe to run again: it installs only what is missing.
 set -euo pipefail
 
@@ -19,6 +21,7 @@ packages=(
     clang-14 libclang-rt-14-dev clang-format-14 clang-22 libclang-rt-22-dev
     xvfb xauth x11-utils xdotool x11-apps netpbm
     python3 python3-fonttools python3-brotli
+    dpkg-dev file binutils librsvg2-bin groff-base sordi desktop-file-utils ardour
 )
 
 missing=()

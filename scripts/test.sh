@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Quick start, part two: install what is missing, build everything, and run every test: the
-# release build (unit, host-validation and application tests), the real-time safety test under
+# release build (unit, host-validation and application tests, the Debian package and Ardour 7
+# hosting its plug-ins: labels package and daw), the real-time safety test under
 # RealtimeSanitizer, the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer with the
 # fuzzers, and the whole suite under ThreadSanitizer.
 #

@@ -13,14 +13,28 @@ bool isAutoApplied (const ParameterValues& values, int listenState) noexcept
     return values.orv && values.orvAuto && listenState == ListenState::Remastered;
 }
 
+RestorationSource restorationSource (const ParameterValues& values, int listenState) noexcept
+{
+    if (! values.orv)
+        return RestorationSource::idle;
+    if (! values.orvAuto)
+        return RestorationSource::knob;
+    return listenState == ListenState::Remastered ? RestorationSource::analysis : RestorationSource::idle;
+}
+
 float restorationTargetPercent (const ParameterValues& values, int listenState, float manualPercent,
                                 float autoPercent) noexcept
 {
-    if (! values.orv)
-        return 0.0f;
-    if (! values.orvAuto)
-        return manualPercent;
-    return listenState == ListenState::Remastered ? autoPercent : 0.0f;
+    switch (restorationSource (values, listenState))
+    {
+        case RestorationSource::knob:
+            return manualPercent;
+        case RestorationSource::analysis:
+            return autoPercent;
+        case RestorationSource::idle:
+            break;
+    }
+    return 0.0f;
 }
 
 ControlTargets computeControlTargets (const ParameterValues& values, int listenState, const AutoSettings& autoSettings,

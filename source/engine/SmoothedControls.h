@@ -31,8 +31,19 @@ struct ControlTargets
 // The analysis result drives the controls only while both switches are on and a result exists.
 bool isAutoApplied (const ParameterValues& values, int listenState) noexcept;
 
-// De-hiss and revive share one rule: idle unless Orv AI is on; in automatic use they wait for a
-// result and then take the analysis value; in manual use they follow their knob. Percent in and out.
+// Where the de-hiss and revive amounts come from. They share one rule: idle unless Orv AI is on; in
+// automatic use they wait for a result and then take the analysis value; in manual use they follow
+// their knob.
+enum class RestorationSource
+{
+    idle,
+    knob,
+    analysis,
+};
+
+RestorationSource restorationSource (const ParameterValues& values, int listenState) noexcept;
+
+// The de-hiss or revive amount by that rule. Percent in and out.
 float restorationTargetPercent (const ParameterValues& values, int listenState, float manualPercent,
                                 float autoPercent) noexcept;
 

@@ -5,21 +5,32 @@ namespace hxupdate
 namespace
 {
 constexpr int noteLineHeight = 16;
-constexpr int maxNoteLines = 6;
 constexpr int maxCardWidth = 360;
 constexpr int margin = 10;
 constexpr int inset = 14;
+constexpr int bulletWidth = 10;
+
+int cardWidth (int panelWidth)
+{
+    return juce::jmin (panelWidth, maxCardWidth) - 2 * margin;
+}
 } // namespace
 
-DetailsLayout layoutDetails (int panelWidth, int panelHeight, int numNotes, bool showSkip)
+int noteTextWidth (int panelWidth)
+{
+    const auto textWidth = juce::jmax (cardWidth (panelWidth) - 2 * inset, 0);
+    return juce::jmax (textWidth - juce::jmin (textWidth, bulletWidth), 0);
+}
+
+DetailsLayout layoutDetails (int panelWidth, int panelHeight, int numNoteLines, bool showSkip)
 {
     DetailsLayout l;
 
-    l.visibleNotes = juce::jmin (juce::jmax (1, (panelHeight - 138) / noteLineHeight), numNotes, maxNoteLines);
+    l.visibleNotes = juce::jmin (juce::jmax (1, (panelHeight - 138) / noteLineHeight), numNoteLines, maxNoteLines);
 
     const auto ch = juce::jmin (panelHeight - 2 * margin, noteLineHeight * l.visibleNotes + 118);
     const auto top = panelHeight / 2 - ch / 2;
-    const auto cw = juce::jmin (panelWidth, maxCardWidth) - 2 * margin;
+    const auto cw = cardWidth (panelWidth);
     const auto left = panelWidth / 2 - cw / 2;
     l.card = { left, top, cw, ch };
 
@@ -53,7 +64,7 @@ CardText layoutCardText (juce::Rectangle<int> card, int visibleNotes)
     const auto gap = juce::jmin (ih - th - sh, 10);
     auto lineTop = y + margin + th + sh + gap;
     auto rest = ih - th - sh - gap;
-    const auto bw = juce::jmin (textWidth, 10);
+    const auto bw = juce::jmin (textWidth, bulletWidth);
 
     for (int i = 0; i < visibleNotes; ++i)
     {

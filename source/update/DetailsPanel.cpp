@@ -2,6 +2,7 @@
 
 #include "BrowserLauncher.h"
 #include "DetailsLayout.h"
+#include "DisplayText.h"
 #include "UpdateFiles.h"
 
 namespace hxupdate
@@ -12,17 +13,21 @@ DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& ru
     , style (styleToUse)
     , onClose (std::move (closeCallback))
     , onSkipped (std::move (skippedCallback))
-    , downloadButton ("DOWNLOAD " + release.version, style.accent, style.pillText, style.font, style.cornerRadius)
+    , downloadButton ("DOWNLOAD " + singleLine (release.version), style.accent, style.pillText, style.font,
+                      style.cornerRadius)
     , skipButton ("SKIP THIS VERSION", juce::Colours::transparentBlack, style.dimText, style.font, style.cornerRadius)
     , closeButton (style.dimText, style.cornerRadius)
 {
-    title = release.name + " " + release.version + " is available";
+    // Whatever the feed holds is shown on the lines it belongs on (see singleLine).
+    title = singleLine (release.name) + " " + singleLine (release.version) + " is available";
     subtitle = "You have " + runningVersion;
 
     if (release.date.isNotEmpty())
-        subtitle << juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  released ")) << release.date;
+        subtitle << juce::String (juce::CharPointer_UTF8 ("  \xc2\xb7  released ")) << singleLine (release.date);
 
-    notes = release.notes;
+    for (const auto& note : release.notes)
+        if (const auto line = singleLine (note); line.isNotEmpty())
+            notes.add (line);
 
     if (notes.isEmpty())
         notes.add ("Fixes and improvements.");
@@ -96,9 +101,26 @@ void DetailsPanel::parentSizeChanged()
         setBounds (parent->getLocalBounds());
 }
 
+juce::Font DetailsPanel::notesFont() const
+{
+    return style.font.withHeight (11.0f).withStyle (juce::Font::plain);
+}
+
 void DetailsPanel::resized()
 {
-    const auto layout = layoutDetails (getWidth(), getHeight(), notes.size(), skipButton.isVisible());
+    // The notes broken to the card's width; one line more than fits shows whether more follows.
+    noteLines.clear();
+
+    for (int i = 0; i < notes.size() && (int) noteLines.size() <= maxNoteLines; ++i)
+    {
+        const auto lines = wrapText (notes[i], notesFont(), (float) noteTextWidth (getWidth()),
+                                     maxNoteLines + 1 - (int) noteLines.size());
+
+        for (int j = 0; j < lines.size(); ++j)
+            noteLines.push_back ({ lines[j], j == 0, i });
+    }
+
+    const auto layout = layoutDetails (getWidth(), getHeight(), (int) noteLines.size(), skipButton.isVisible());
     visibleNotes = layout.visibleNotes;
     card = layout.card;
     closeButton.setBounds (layout.closeButton);
@@ -123,24 +145,46 @@ void DetailsPanel::paint (juce::Graphics& g)
 
     const auto text = layoutCardText (card, visibleNotes);
 
-    g.setColour (style.text);
-    g.setFont (style.font.withHeight (13.5f));
-    g.drawFittedText (title, text.title, juce::Justification::centredLeft, 1, 0.7f);
+    // Each text keeps to its row, whatever marks its characters stack above or below the line.
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (text.title);
+        g.setColour (style.text);
+        g.setFont (style.font.withHeight (13.5f));
+        g.drawFittedText (title, text.title, juce::Justification::centredLeft, 1, 0.7f);
+    }
 
-    g.setColour (style.dimText);
-    g.setFont (style.font.withHeight (10.0f).withStyle (juce::Font::plain));
-    g.drawFittedText (subtitle, text.subtitle, juce::Justification::centredLeft, 1, 0.8f);
+    {
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (text.subtitle);
+        g.setColour (style.dimText);
+        g.setFont (style.font.withHeight (10.0f).withStyle (juce::Font::plain));
+        g.drawFittedText (subtitle, text.subtitle, juce::Justification::centredLeft, 1, 0.8f);
+    }
 
-    g.setFont (style.font.withHeight (11.0f).withStyle (juce::Font::plain));
+    g.setFont (notesFont());
 
-    for (size_t i = 0; i < text.notes.size(); ++i)
+    for (size_t i = 0; i < text.notes.size() && i < noteLines.size(); ++i)
     {
         const auto& row = text.notes[i];
-        g.setColour (style.accent);
-        g.fillEllipse (row.bullet.toFloat().withSizeKeepingCentre (4.0f, 4.0f));
+        const auto& line = noteLines[i];
 
+        if (line.startsNote)
+        {
+            g.setColour (style.accent);
+            g.fillEllipse (row.bullet.toFloat().withSizeKeepingCentre (4.0f, 4.0f));
+        }
+
+        // The last line shown ends in an ellipsis when its note goes on below it.
+        auto shown = line.text;
+
+        if (i + 1 == text.notes.size() && i + 1 < noteLines.size() && noteLines[i + 1].note == line.note)
+            shown << " " << noteLines[i + 1].text;
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (row.text);
         g.setColour (style.text.withAlpha ((juce::uint8) 0xe6));
-        g.drawFittedText (notes[(int) i], row.text, juce::Justification::centredLeft, 1, 0.7f);
+        g.drawFittedText (shown, row.text, juce::Justification::centredLeft, 1, 1.0f);
     }
 }
 } // namespace hxupdate

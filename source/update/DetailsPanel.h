@@ -6,6 +6,7 @@
 #include "Style.h"
 
 #include <functional>
+#include <vector>
 
 namespace hxupdate
 {
@@ -30,13 +31,25 @@ public:
     const juce::String& getTitle() const noexcept { return title; }
     const juce::String& getSubtitle() const noexcept { return subtitle; }
     const juce::StringArray& getNotes() const noexcept { return notes; }
-    int getVisibleNotes() const noexcept { return visibleNotes; }
+    int getVisibleNotes() const noexcept { return visibleNotes; } // note lines shown
     juce::Rectangle<int> getCard() const noexcept { return card; }
+
+    // One line of the notes as shown: a note broken to the card's width, at most the lines the
+    // card can show.
+    struct NoteLine
+    {
+        juce::String text;
+        bool startsNote = false; // drawn with a bullet
+        int note = 0;            // index into the notes
+    };
+
+    const std::vector<NoteLine>& getNoteLines() const noexcept { return noteLines; }
 
 private:
     void parentSizeChanged() override;
     void download();
     void skip();
+    juce::Font notesFont() const;
 
     Release release;
     Style style;
@@ -44,7 +57,8 @@ private:
     std::function<void()> onSkipped;
     juce::String title;
     juce::String subtitle;
-    juce::StringArray notes;
+    juce::StringArray notes; // one line each
+    std::vector<NoteLine> noteLines;
     int visibleNotes = 1;
     juce::Rectangle<int> card;
 

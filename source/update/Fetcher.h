@@ -9,12 +9,11 @@ namespace hxupdate
 class Service::Fetcher : public juce::Thread
 {
 public:
-    explicit Fetcher (Service& owner);
+    Fetcher (Service& owner, int connectionTimeoutMs);
     ~Fetcher() override;
 
     void run() override;
 
-    static constexpr int connectionTimeoutMs = 8000;
     static constexpr int maxRedirects = 3;
     static constexpr size_t maxFeedBytes = 1024 * 1024;
 
@@ -22,10 +21,16 @@ public:
     static juce::String feedAddress();
 
 private:
-    // Downloads the body into `body`; returns the error text, empty on success.
-    juce::String download (juce::WebInputStream& stream, juce::MemoryBlock& body);
+    // "HALVEX_UPDATE_FEED" when it holds an acceptable address, else empty.
+    static juce::String customFeedAddress();
+
+    // One GET of the address, cancellable by the destructor. Returns the error text (empty on
+    // success, with the body in `body`); a redirect also sets redirectTo to its Location.
+    juce::String request (const juce::String& address, juce::MemoryBlock& body, juce::String& redirectTo);
+    juce::String download (juce::WebInputStream& stream, juce::MemoryBlock& body, juce::String& redirectTo);
 
     Service& owner;
+    const int connectionTimeoutMs;
     juce::CriticalSection streamLock;
     juce::WebInputStream* currentStream = nullptr;
 

@@ -11,13 +11,13 @@ namespace hxupdate
 {
 namespace
 {
-// Far deeper than any feed or settings file, far shallower than what a thread's stack can take.
-constexpr int maxNesting = 256;
+using JsonLimits::maxIntegerDigits;
+using JsonLimits::maxKeys;
+using JsonLimits::maxMembers;
+using JsonLimits::maxNesting;
 
-// The framework's parser accumulates an integer literal in 64 bits and an exponent in an int,
-// neither with an overflow check; no number of ours needs more than 18 digits or an exponent of
-// more than 4.
-constexpr int maxIntegerDigits = 18;
+// The framework's parser reads an exponent into an int without an overflow check; no number of
+// ours needs an exponent of more than 4 digits.
 constexpr int maxExponentDigits = 4;
 
 // Checks that the text starts with one well-formed JSON value (RFC 8259) within those limits,
@@ -36,7 +36,7 @@ public:
 
     bool firstValueIsWellFormed()
     {
-        std::vector<char> open; // the containers we are inside, innermost last
+        std::vector<Container> open; // the containers we are inside, innermost last
         for (;;)
         {
             skipWhitespace();
@@ -49,7 +49,7 @@ public:
                 if (open.empty())
                     return true;
                 skipWhitespace();
-                const char closer = open.back() == '{' ? '}' : ']';
+                const char closer = open.back().opener == '{' ? '}' : ']';
                 if (p < end && *p == closer)
                 {
                     ++p;
@@ -59,7 +59,9 @@ public:
                 if (p < end && *p == ',')
                 {
                     ++p;
-                    if (open.back() == '{' && ! key())
+                    if (++open.back().members > maxMembers)
+                        return false;
+                    if (open.back().opener == '{' && ! key())
                         return false;
                     break;
                 }
@@ -69,8 +71,14 @@ public:
     }
 
 private:
+    struct Container
+    {
+        char opener;
+        int members;
+    };
+
     // One value; a container is opened and left on the stack with its first element read.
-    bool value (std::vector<char>& open)
+    bool value (std::vector<Container>& open)
     {
         if (p >= end)
             return false;
@@ -89,7 +97,7 @@ private:
                     ++p;
                     return true;
                 }
-                open.push_back (opener);
+                open.push_back ({ opener, 1 });
                 if (opener == '{' && ! key())
                     return false;
                 skipWhitespace();
@@ -110,6 +118,8 @@ private:
 
     bool key()
     {
+        if (++keys > maxKeys)
+            return false;
         skipWhitespace();
         if (p >= end || *p != '"' || ! string())
             return false;
@@ -201,33 +211,32 @@ private:
 
     const char* p;
     const char* end;
+    int keys = 0;
 };
 } // namespace
+
+bool isAcceptedJson (const char* text, size_t numBytes)
+{
+    return text != nullptr && numBytes > 0 && numBytes <= (size_t) std::numeric_limits<int>::max() &&
+           isWellFormedUtf8 (text, numBytes) && JsonValidator (text, numBytes).firstValueIsWellFormed();
+}
 
 juce::var parseJson (const void* data, size_t numBytes)
 {
     auto* start = static_cast<const char*> (data);
 
-    if (start == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
-        return {};
-
-    if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
+    if (start != nullptr && numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
     {
         start += 3;
         numBytes -= 3;
     }
 
-    if (! isWellFormedUtf8 (start, numBytes))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (start, (int) numBytes);
-
-    if (! JsonValidator (start, numBytes).firstValueIsWellFormed())
+    if (! isAcceptedJson (start, numBytes))
         return {};
 
     juce::var result;
 
-    if (juce::JSON::parse (text, result).failed())
+    if (juce::JSON::parse (juce::String::fromUTF8 (start, (int) numBytes), result).failed())
         return {};
 
     return result;

@@ -73,8 +73,7 @@ Release readRelease (const juce::var& feed, const juce::String& product)
     return r.isValid() ? r : Release {};
 }
 
-bool isOffered (const Release& candidate, const juce::String& runningVersion,
-                const std::function<juce::String()>& skippedVersion)
+bool isOffered (const Release& candidate, const juce::String& runningVersion, const juce::String& skippedVersion)
 {
     if (compareVersions (candidate.version, runningVersion) <= 0)
         return false;
@@ -82,7 +81,6 @@ bool isOffered (const Release& candidate, const juce::String& runningVersion,
     if (candidate.critical)
         return true;
 
-    const auto skipped = skippedVersion();
-    return skipped.isEmpty() || compareVersions (skipped, candidate.version) < 0;
+    return skippedVersion.isEmpty() || compareVersions (skippedVersion, candidate.version) < 0;
 }
 } // namespace hxupdate

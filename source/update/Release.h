@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 namespace hxupdate
 {
 // One product's release as read from the feed. A default-constructed record means "no update".
@@ -32,8 +30,7 @@ bool isValidFeed (const juce::var& feed);
 // entry or its build is missing or unusable.
 Release readRelease (const juce::var& feed, const juce::String& product);
 
-// Whether a valid candidate is offered to someone running runningVersion. The version they chose to
-// skip is asked for only when it matters (a newer, non-critical release), as reading it touches disk.
-bool isOffered (const Release& candidate, const juce::String& runningVersion,
-                const std::function<juce::String()>& skippedVersion);
+// Whether a valid candidate is offered to someone running runningVersion who chose to skip
+// skippedVersion (empty when none). A critical release is offered whatever was skipped.
+bool isOffered (const Release& candidate, const juce::String& runningVersion, const juce::String& skippedVersion);
 } // namespace hxupdate

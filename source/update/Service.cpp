@@ -26,10 +26,7 @@ juce::int64 timeStamp (const juce::var& object, const char* key)
 }
 } // namespace
 
-Service::Service()
-{
-    loadCache();
-}
+Service::Service() = default;
 
 Service::~Service()
 {
@@ -37,11 +34,10 @@ Service::~Service()
     cancelPendingUpdate();
 }
 
-void Service::loadCache()
+void Service::adoptCachedFeed (const juce::var& feedFileContents)
 {
-    const auto file = readFeedFile();
-    const auto cachedFeed = file.getProperty ("feed", {});
-    const auto cachedAt = timeStamp (file, "fetchedAt");
+    const auto cachedFeed = feedFileContents.getProperty ("feed", {});
+    const auto cachedAt = timeStamp (feedFileContents, "fetchedAt");
 
     if (! isValidFeed (cachedFeed))
         return;
@@ -55,24 +51,52 @@ void Service::loadCache()
     }
 }
 
+void Service::loadCache()
+{
+    if (const auto file = readFeedFile())
+        adoptCachedFeed (*file);
+}
+
+void Service::loadState()
+{
+    if (auto read = readState())
+    {
+        const juce::ScopedLock locked (lock);
+        state = std::move (*read);
+    }
+}
+
 void Service::checkIfDue()
 {
-    loadCache();
+    const auto files = readStoredFiles();
+
+    if (! files.has_value())
+        return;
+
+    adoptCachedFeed (files->feedFile);
+
+    juce::int64 lastFetch = 0, lastAttempt = 0;
+
+    {
+        const juce::ScopedLock locked (lock);
+        state = files->state;
+        lastFetch = juce::jmax (fetchedAt, timeStamp (files->feedFile, "fetchedAt"));
+        lastAttempt = juce::jmax (attemptedAt, timeStamp (files->feedFile, "attemptedAt"));
+    }
 
     if (fetching.load())
         return;
 
-    if (! static_cast<bool> (readState().getProperty ("enabled", true)))
+    if (! static_cast<bool> (files->state.getProperty ("enabled", true)))
         return;
 
-    const auto file = readFeedFile();
     const auto now = nowMs();
 
     // The limits are inclusive of the last millisecond before the full period.
-    if (isWithin (now, timeStamp (file, "fetchedAt"), refetchAfterSuccessMs - 1))
+    if (isWithin (now, lastFetch, refetchAfterSuccessMs - 1))
         return;
 
-    if (isWithin (now, timeStamp (file, "attemptedAt"), retryAfterAttemptMs - 1))
+    if (isWithin (now, lastAttempt, retryAfterAttemptMs - 1))
         return;
 
     if (fetcher != nullptr)
@@ -84,7 +108,7 @@ void Service::checkIfDue()
     }
 
     fetching.store (true);
-    fetcher = std::make_unique<Fetcher> (*this);
+    fetcher = std::make_unique<Fetcher> (*this, connectionTimeoutMs);
 
     if (! fetcher->startThread (juce::Thread::Priority::low))
     {
@@ -117,6 +141,7 @@ void Service::handleAsyncUpdate()
 
         pending = false;
         lastError = pendingError;
+        attemptedAt = pendingFetchedAt;
 
         if (pendingError.isEmpty() && isValidFeed (pendingFeed))
         {
@@ -147,16 +172,18 @@ void Service::handleAsyncUpdate()
 Release Service::availableUpdate (const juce::String& product, const juce::String& runningVersion) const
 {
     Release candidate;
+    juce::String skipped;
 
     {
         const juce::ScopedLock locked (lock);
         candidate = readRelease (feed, product);
+        skipped = state.getProperty ("skipped", {}).getProperty (product, {}).toString();
     }
 
     if (! candidate.isValid())
         return {};
 
-    return isOffered (candidate, runningVersion, [&] { return skippedVersion (product); }) ? candidate : Release {};
+    return isOffered (candidate, runningVersion, skipped) ? candidate : Release {};
 }
 
 void Service::addListener (Listener* listener)

@@ -26,6 +26,7 @@ public:
 
     class Fetcher;
 
+    // Reads nothing yet: the first checkIfDue (every pill runs one) reads the files.
     Service();
     ~Service() override;
 
@@ -34,8 +35,16 @@ public:
     // Message thread. Adopts the feed in "feed.json" when it is newer than the one held.
     void loadCache();
 
-    // Message thread. Reloads the cache and starts a fetch when one is due; never waits for the network.
+    // Message thread. Takes in "state.json" again (after the user skipped a version).
+    void loadState();
+
+    // Message thread. Reads both files once, adopts a newer cached feed and the state, and starts a
+    // fetch when one is due. Never waits for the network, and waits for the files' lock only
+    // briefly: when another program holds it longer, the check simply happens at a later open.
     void checkIfDue();
+
+    // Message thread, before a check. A shorter network time-out than the usual 8 s (for tests).
+    void setConnectionTimeoutMs (int timeoutMs) noexcept { connectionTimeoutMs = timeoutMs; }
 
     // Any thread. The release to offer someone running runningVersion of product, or a
     // default-constructed Release.
@@ -59,9 +68,14 @@ private:
     // Fetch thread: hands a finished attempt to the message thread.
     void post (const juce::var& parsedFeed, const juce::String& error, juce::int64 attemptMs);
 
+    // Adopts the feed of a "feed.json" when it is newer than the one held.
+    void adoptCachedFeed (const juce::var& feedFileContents);
+
     mutable juce::CriticalSection lock;
     juce::var feed;
     juce::int64 fetchedAt = 0;
+    juce::int64 attemptedAt = 0; // last published attempt, also when the file could not record it
+    juce::var state;             // "state.json" as last read; void before the first read
     juce::String lastError;
     juce::var pendingFeed;
     juce::String pendingError;
@@ -69,6 +83,7 @@ private:
     bool pending = false;
 
     std::atomic<bool> fetching { false };
+    int connectionTimeoutMs = 8000;
     std::unique_ptr<Fetcher> fetcher;
     juce::ListenerList<Listener> listeners;
 

@@ -1,6 +1,7 @@
 #include "UpdateFiles.h"
 
 #include "JsonText.h"
+#include "JsonWriter.h"
 
 namespace hxupdate
 {
@@ -57,24 +58,6 @@ juce::File stateFile()
     return updatesFolder().getChildFile ("state.json");
 }
 
-void FileLock::enter() const
-{
-    threads.enter();
-    processes.enter (-1);
-}
-
-void FileLock::exit() const
-{
-    processes.exit();
-    threads.exit();
-}
-
-FileLock& fileLock()
-{
-    static FileLock lock;
-    return lock;
-}
-
 juce::var readJsonObject (const juce::File& file)
 {
     if (! file.existsAsFile() || file.getSize() > maxFileBytes)
@@ -96,75 +79,113 @@ juce::var readJsonObject (const juce::File& file)
     return isObject (parsed) ? parsed : emptyObject();
 }
 
-bool writeJsonObject (const juce::File& file, const juce::var& object)
+WriteResult writeJsonObject (const juce::File& file, const juce::var& object)
 {
+    // What could not be read back is not written: it would only replace a good file with one that
+    // reads as empty.
+    auto text = toCompactJson (object);
+    text += '\n';
+
+    if ((juce::int64) text.size() > maxFileBytes || ! isAcceptedJson (text.data(), text.size()))
+        return WriteResult::tooLarge;
+
     const juce::TemporaryFile temporary (file, siblingForWriting (file));
 
     {
         juce::FileOutputStream out (temporary.getFile());
 
         if (! out.openedOk())
-            return false;
+            return WriteResult::failed;
 
         out.setPosition (0);
         out.truncate();
 
-        if (! out.writeText (juce::JSON::toString (object, false), false, false, "\n"))
-            return false;
+        if (! out.write (text.data(), text.size()))
+            return WriteResult::failed;
 
         out.flush(); // syncs, so the rename below never publishes a file whose data is not on disk
 
         if (out.getStatus().failed())
-            return false;
+            return WriteResult::failed;
     }
 
-    return temporary.overwriteTargetFileWithTemporary();
+    return temporary.overwriteTargetFileWithTemporary() ? WriteResult::written : WriteResult::failed;
 }
 
-juce::var readState()
+std::optional<StoredFiles> readStoredFiles (int lockWaitMs)
 {
-    const FileLock::ScopedLockType locked (fileLock());
-    return readJsonObject (stateFile());
+    const ScopedFileLock locked (lockWaitMs);
+
+    if (! locked.isLocked())
+        return std::nullopt;
+
+    return StoredFiles { readJsonObject (feedFile()), readJsonObject (stateFile()) };
 }
 
-juce::var readFeedFile()
+std::optional<juce::var> readFeedFile (int lockWaitMs)
 {
-    const FileLock::ScopedLockType locked (fileLock());
+    const ScopedFileLock locked (lockWaitMs);
+
+    if (! locked.isLocked())
+        return std::nullopt;
+
     return readJsonObject (feedFile());
 }
 
-juce::String skippedVersion (const juce::String& product)
+std::optional<juce::var> readState (int lockWaitMs)
 {
-    if (product.isEmpty())
-        return {};
+    const ScopedFileLock locked (lockWaitMs);
 
-    return readState().getProperty ("skipped", {}).getProperty (product, {}).toString();
+    if (! locked.isLocked())
+        return std::nullopt;
+
+    return readJsonObject (stateFile());
 }
 
-void recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed)
+AttemptRecord recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed, int lockWaitMs,
+                             const std::function<bool()>& shouldGiveUp)
 {
-    const FileLock::ScopedLockType locked (fileLock());
+    const ScopedFileLock locked (lockWaitMs, shouldGiveUp);
+
+    if (! locked.isLocked())
+        return AttemptRecord::notWritten;
+
     const auto file = feedFile();
     auto contents = readJsonObject (file);
     auto* object = contents.getDynamicObject();
-
     object->setProperty ("attemptedAt", attemptMs);
 
     if (! fetchedFeed.isVoid())
     {
-        object->setProperty ("fetchedAt", attemptMs);
-        object->setProperty ("feed", fetchedFeed);
+        juce::var withFeed (new juce::DynamicObject (*object)); // shares the members' values
+        withFeed.getDynamicObject()->setProperty ("fetchedAt", attemptMs);
+        withFeed.getDynamicObject()->setProperty ("feed", fetchedFeed);
+
+        const auto result = writeJsonObject (file, withFeed);
+
+        if (result != WriteResult::tooLarge)
+            return result == WriteResult::written ? AttemptRecord::written : AttemptRecord::notWritten;
+
+        // Too large to keep: the attempt is still stamped, so the feed is not fetched again at
+        // every editor open.
+        writeJsonObject (file, contents);
+        return AttemptRecord::feedTooLarge;
     }
 
-    writeJsonObject (file, contents);
+    return writeJsonObject (file, contents) == WriteResult::written ? AttemptRecord::written
+                                                                    : AttemptRecord::notWritten;
 }
 
-void recordSkippedVersion (const juce::String& product, const juce::String& version)
+bool recordSkippedVersion (const juce::String& product, const juce::String& version, int lockWaitMs)
 {
     if (product.isEmpty())
-        return;
+        return false;
 
-    const FileLock::ScopedLockType locked (fileLock());
+    const ScopedFileLock locked (lockWaitMs);
+
+    if (! locked.isLocked())
+        return false;
+
     const auto file = stateFile();
     auto state = readJsonObject (file);
     auto skipped = state.getProperty ("skipped", {});
@@ -176,6 +197,6 @@ void recordSkippedVersion (const juce::String& product, const juce::String& vers
     }
 
     skipped.getDynamicObject()->setProperty (product, version);
-    writeJsonObject (file, state);
+    return writeJsonObject (file, state) == WriteResult::written;
 }
 } // namespace hxupdate

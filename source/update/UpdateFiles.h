@@ -1,6 +1,10 @@
 #pragma once
 
+#include "FileLock.h"
+
 #include <juce_core/juce_core.h>
+
+#include <optional>
 
 namespace hxupdate
 {
@@ -11,46 +15,50 @@ juce::File updatesFolder();
 juce::File feedFile();
 juce::File stateFile();
 
-// Serialises every access to the update files: across processes through the named inter-process
-// lock, and across the threads of this process through a critical section, because JUCE's
-// InterProcessLock only counts re-entries within one process instead of making a second thread
-// wait. Re-entrant; waits as long as it takes.
-class FileLock
-{
-public:
-    void enter() const;
-    void exit() const;
-
-    using ScopedLockType = juce::GenericScopedLock<FileLock>;
-
-private:
-    juce::CriticalSection threads;
-    mutable juce::InterProcessLock processes { "HalvexUpdatesState" };
-};
-
-FileLock& fileLock();
-
 // Reads a JSON object from a file of at most 2 MiB. A missing, oversized, unreadable or
 // unparsable file, or one that does not hold an object, reads as an empty object.
 juce::var readJsonObject (const juce::File& file);
 
-// Replaces the file with the value as multi-line JSON. The text is written and synced to a
-// temporary sibling first and then renamed over the file, so a crash or a full disk leaves either
-// the old file or the new one, never a truncated mix. Returns false when nothing was replaced.
-bool writeJsonObject (const juce::File& file, const juce::var& object);
+enum class WriteResult
+{
+    written,
+    tooLarge, // over what readJsonObject accepts (2 MiB, or the reader's limits): nothing written
+    failed
+};
 
-// "state.json" and "feed.json", each read under the file lock.
-juce::var readState();
-juce::var readFeedFile();
+// Replaces the file with the value as compact JSON. The text is written and synced to a temporary
+// sibling first and then renamed over the file, so a crash or a full disk leaves either the old
+// file or the new one, never a truncated mix.
+WriteResult writeJsonObject (const juce::File& file, const juce::var& object);
 
-// The version the user chose to skip for a product, or empty.
-juce::String skippedVersion (const juce::String& product);
+// Both files as one reader under the file lock sees them.
+struct StoredFiles
+{
+    juce::var feedFile; // "feed.json"
+    juce::var state;    // "state.json"
+};
+
+// Reads under the file lock; nothing when the lock could not be entered within the wait.
+std::optional<StoredFiles> readStoredFiles (int lockWaitMs = LockWait::messageThreadMs);
+std::optional<juce::var> readFeedFile (int lockWaitMs = LockWait::messageThreadMs);
+std::optional<juce::var> readState (int lockWaitMs = LockWait::messageThreadMs);
 
 // Read-modify-write cycles under the file lock; keys other than the ones named survive.
+//
 // recordAttempt stamps "attemptedAt", and with a feed (a failed attempt passes void) also
-// "fetchedAt" and "feed", in "feed.json".
-void recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed);
+// "fetchedAt" and "feed", in "feed.json". A feed that would make the file too large to read back
+// is left out (the attempt is still stamped).
+enum class AttemptRecord
+{
+    written,
+    feedTooLarge,
+    notWritten // the lock could not be entered, or the file could not be written
+};
 
-// Sets "skipped"/<product> to version in "state.json".
-void recordSkippedVersion (const juce::String& product, const juce::String& version);
+AttemptRecord recordAttempt (juce::int64 attemptMs, const juce::var& fetchedFeed,
+                             int lockWaitMs = LockWait::fetchThreadMs, const std::function<bool()>& shouldGiveUp = {});
+
+// Sets "skipped"/<product> to version in "state.json"; returns whether it was written.
+bool recordSkippedVersion (const juce::String& product, const juce::String& version,
+                           int lockWaitMs = LockWait::messageThreadMs);
 } // namespace hxupdate

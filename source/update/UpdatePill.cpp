@@ -1,5 +1,7 @@
 #include "UpdatePill.h"
 
+#include "DisplayText.h"
+
 namespace hxupdate
 {
 UpdatePill::UpdatePill (const juce::String& productId, const juce::String& runningVersion, const Style& styleToUse)
@@ -21,7 +23,7 @@ UpdatePill::~UpdatePill()
 
 juce::String UpdatePill::getText() const
 {
-    return style.label + " " + (release.isValid() ? release.version : juce::String ("0.0.0"));
+    return style.label + " " + (release.isValid() ? singleLine (release.version) : juce::String ("0.0.0"));
 }
 
 int UpdatePill::getPreferredWidth() const
@@ -29,7 +31,7 @@ int UpdatePill::getPreferredWidth() const
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText (style.font.withHeight (12.4f), getText(), 0.0f, 0.0f);
     const auto measured = juce::roundToInt (glyphs.getBoundingBox (0, -1, true).getWidth());
-    return juce::jmax (measured, 76) + 20;
+    return juce::jlimit (96, maxWidth, measured + 20);
 }
 
 void UpdatePill::refresh()
@@ -39,8 +41,8 @@ void UpdatePill::refresh()
 
     if (release.isValid())
     {
-        setTooltip (release.name + " " + release.version + " is available (you have " + currentVersion +
-                    "). Click for details.");
+        setTooltip (singleLine (release.name) + " " + singleLine (release.version) + " is available (you have " +
+                    currentVersion + "). Click for details.");
         setVisible (true);
     }
     else
@@ -97,8 +99,7 @@ void UpdatePill::paint (juce::Graphics& g)
 
     g.setColour (style.pillText);
     g.setFont (style.font.withHeight (juce::jmin (0.62f * area.getHeight(), style.font.getHeight())));
-    g.drawFittedText (style.label + " " + release.version, { 4, 0, getWidth() - 8, getHeight() },
-                      juce::Justification::centred, 1, 0.7f);
+    g.drawFittedText (getText(), { 4, 0, getWidth() - 8, getHeight() }, juce::Justification::centred, 1, 0.7f);
 }
 
 void UpdatePill::showDetails()
@@ -129,7 +130,10 @@ void UpdatePill::showDetails()
         [self]
         {
             if (self != nullptr)
+            {
+                self->service->loadState();
                 self->refresh();
+            }
         });
 
     details->setVisible (true);

@@ -43,12 +43,15 @@ public:
     const Style& getStyle() const noexcept { return style; }
     const Release& getRelease() const noexcept { return release; }
 
-    // What the pill reads (label, a space, the version), with "0.0.0" standing in for the version
-    // while nothing is offered, so an owner can size the pill before it shows.
+    // What the pill reads (label, a space, the version on one line), with "0.0.0" standing in for
+    // the version while nothing is offered, so an owner can size the pill before it shows.
     juce::String getText() const;
 
-    // The owner's width for the pill: its text measured at a height of 12.4, at least 76, plus 20.
+    // The owner's width for the pill: its text measured at a height of 12.4, at least 76, plus 20,
+    // and no more than maxWidth, so that an absurdly long version cannot push the pill over the
+    // rest of the window (its text is then fitted into the pill).
     int getPreferredWidth() const;
+    static constexpr int maxWidth = 200;
 
     // The open details panel, if any.
     DetailsPanel* getDetails() const noexcept { return details.get(); }

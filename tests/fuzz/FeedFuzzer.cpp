@@ -1,6 +1,7 @@
 #include "engine/StateCodec.h"
 #include "update/Addresses.h"
 #include "update/JsonText.h"
+#include "update/JsonWriter.h"
 #include "update/Release.h"
 #include "update/Versions.h"
 
@@ -8,8 +9,8 @@
 #include <cstdlib>
 
 // Arbitrary bytes as a release feed, and as pairs of version strings: nothing may crash, hang or
-// overread; a release that comes out valid must carry an address the program may open; version
-// comparison must be a consistent order.
+// overread; what was read must write out as text that reads back; a release that comes out valid
+// must carry an address the program may open; version comparison must be a consistent order.
 namespace
 {
 int sign (int x)
@@ -28,6 +29,16 @@ void checkVersions (const juce::String& a, const juce::String& b)
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     const auto feed = hxupdate::parseJson (data, size);
+
+    // Whatever was read can be written so that it reads back (the cache file depends on it).
+    if (! feed.isVoid())
+    {
+        const auto written = hxupdate::toCompactJson (feed);
+        if (! hxupdate::isAcceptedJson (written.data(), written.size()) ||
+            hxupdate::parseJson (written.data(), written.size()).isVoid())
+            std::abort();
+    }
+
     if (hxupdate::isValidFeed (feed))
     {
         const auto release = hxupdate::readRelease (feed, "orvane");

@@ -1,6 +1,8 @@
 #include "support/PillFixture.h"
 #include "update/BrowserLauncher.h"
+#include "update/DetailsLayout.h"
 #include "update/DetailsPanel.h"
+#include "update/DisplayText.h"
 #include "update/UpdateFiles.h"
 
 #include <cstdlib>
@@ -89,7 +91,7 @@ struct LayoutCase
     const char* name;
     int width, height, numNotes;
     bool critical;
-    int cardWidth, visibleNotes, downloadWidth;
+    int cardWidth, cardHeight, visibleNotes, downloadWidth;
     friend std::ostream& operator<< (std::ostream& os, const LayoutCase& c) { return os << c.name; }
 };
 
@@ -105,9 +107,10 @@ TEST_P (DetailsGeometry, SizesTheCardForWindowAndNotes)
     const auto card = p.getCard();
 
     EXPECT_EQ (card.getWidth(), c.cardWidth);
+    EXPECT_EQ (card.getHeight(), c.cardHeight);
     EXPECT_EQ (card.getCentreX(), c.width / 2);
+    EXPECT_EQ (card.getCentreY(), c.height / 2);
     EXPECT_EQ (p.getVisibleNotes(), c.visibleNotes);
-    EXPECT_EQ (card.getHeight(), juce::jmin (c.height - 20, 16 * c.visibleNotes + 118));
 
     auto* download = findButton (p, "DOWNLOAD 1.3.0");
     auto* skip = findButton (p, "SKIP THIS VERSION");
@@ -123,15 +126,16 @@ TEST_P (DetailsGeometry, SizesTheCardForWindowAndNotes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Details, DetailsGeometry,
-                          ::testing::Values (LayoutCase { "DesignSize", 1040, 490, 3, false, 340, 3, 156 },
-                                             LayoutCase { "NineNotesShowSix", 1040, 490, 9, false, 340, 6, 156 },
-                                             LayoutCase { "ShortWindowShowsThree", 1040, 200, 9, false, 340, 3, 156 },
-                                             LayoutCase { "TinyWindowShowsOne", 1040, 100, 9, false, 340, 1, 156 },
-                                             LayoutCase { "ExactlyWideEnough", 360, 490, 3, false, 340, 3, 156 },
-                                             LayoutCase { "NarrowWindow", 300, 490, 3, false, 280, 3, 126 },
-                                             LayoutCase { "CriticalSpansTheRow", 1040, 490, 3, true, 340, 3, 312 }),
-                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P (
+    Details, DetailsGeometry,
+    ::testing::Values (LayoutCase { "DesignSize", 1040, 490, 3, false, 340, 166, 3, 156 },
+                       LayoutCase { "NineNotesShowSix", 1040, 490, 9, false, 340, 214, 6, 156 },
+                       LayoutCase { "ShortWindowShowsThree", 1040, 200, 9, false, 340, 166, 3, 156 },
+                       LayoutCase { "TinyWindowShowsOne", 1040, 100, 9, false, 340, 80, 1, 156 },
+                       LayoutCase { "ExactlyWideEnough", 360, 490, 3, false, 340, 166, 3, 156 },
+                       LayoutCase { "NarrowWindow", 300, 490, 3, false, 280, 166, 3, 126 },
+                       LayoutCase { "CriticalSpansTheRow", 1040, 490, 3, true, 340, 166, 3, 312 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (DetailsGeometry, PlacesEveryPartAtTheDesignSize)
 {
@@ -215,6 +219,229 @@ TEST (DetailsPaint, DimsTheWindowAndDrawsTheCard)
     EXPECT_EQ (image.getPixelAt (download.getX() + 3, download.getCentreY()).getARGB(), style.accent.getARGB());
     EXPECT_EQ (image.getPixelAt (skip.getX() + 3, skip.getCentreY()).getARGB(), style.cardFill.getARGB());
 }
+
+// Text from the feed that could break out of its row: line breaks and other controls, a word far
+// longer than the card. Each case changes one field of a plain release; nothing may be drawn
+// outside the row that field belongs in, over the buttons or outside the card.
+enum class Field
+{
+    name,
+    version,
+    date,
+    notes
+};
+
+struct HostileCase
+{
+    const char* name;
+    Field field;
+    const char* text; // UTF-8; for notes, two notes separated by "|"
+    friend std::ostream& operator<< (std::ostream& os, const HostileCase& c) { return os << c.name; }
+};
+
+class DetailsHostileText : public ::testing::TestWithParam<HostileCase>
+{
+};
+
+Release withField (Field field, const juce::String& text)
+{
+    auto r = releaseOf ("1.3.0", false, 2, "2025-03-01");
+
+    switch (field)
+    {
+        case Field::name:
+            r.name = text;
+            break;
+        case Field::version:
+            r.version = text;
+            break;
+        case Field::date:
+            r.date = text;
+            break;
+        case Field::notes:
+            r.notes = juce::StringArray::fromTokens (text, "|", {});
+            break;
+    }
+
+    return r;
+}
+
+// Paints the panel without its buttons, so that what lies under them shows.
+juce::Image paintWithoutButtons (DetailsPanel& panel)
+{
+    for (auto* child : panel.getChildren())
+        child->setVisible (false);
+
+    return updatetest::paintToImage (panel);
+}
+
+TEST_P (DetailsHostileText, StaysInItsRow)
+{
+    const auto& c = GetParam();
+    const auto style = updatetest::editorStyle();
+    LoosePanel hostile (withField (c.field, juce::CharPointer_UTF8 (c.text)));
+
+    // The same card with plain text: as many plain note lines as the hostile panel shows.
+    const auto lines = hostile.panel.getVisibleNotes();
+    LoosePanel plain (c.field == Field::notes ? releaseOf ("1.3.0", false, lines, "2025-03-01")
+                                              : withField (c.field, "plain"));
+    ASSERT_EQ (plain.panel.getCard(), hostile.panel.getCard());
+
+    const auto buttonRow = findButton (hostile.panel, "SKIP THIS VERSION")->getBounds().getY();
+
+    for (auto* child : hostile.panel.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+        {
+            EXPECT_FALSE (button->getButtonText().containsAnyOf ("\r\n\t")) << "a button's text on one line";
+        }
+    }
+
+    const auto card = hostile.panel.getCard();
+    const auto cardWithShadow =
+        card.withSizeKeepingCentre (card.getWidth() + 6, card.getHeight() + 2).withBottom (card.getBottom() + 6);
+    const auto text = hxupdate::layoutCardText (card, hostile.panel.getVisibleNotes());
+    const auto hostileImage = paintWithoutButtons (hostile.panel);
+    const auto plainImage = paintWithoutButtons (plain.panel);
+
+    // Where the field's own text may go; everything else on the card looks as with plain text.
+    const auto ownRow = c.field == Field::date    ? text.subtitle
+                        : c.field == Field::notes ? text.notes.front().bullet.getUnion (text.notes.back().text)
+                                                  : text.title;
+
+    for (int y = 0; y < hostileImage.getHeight(); ++y)
+    {
+        for (int x = 0; x < hostileImage.getWidth(); ++x)
+        {
+            const juce::Point<int> at (x, y);
+            const auto pixel = hostileImage.getPixelAt (x, y).getARGB();
+
+            if (! cardWithShadow.contains (at))
+            {
+                ASSERT_EQ (pixel, 0x73000000u) << "outside the card at " << x << ", " << y;
+            }
+            else if (card.reduced (4).contains (at) && y >= buttonRow)
+            {
+                ASSERT_EQ (pixel, style.cardFill.getARGB()) << "over the buttons at " << x << ", " << y;
+            }
+            else if (! ownRow.contains (at))
+            {
+                ASSERT_EQ (pixel, plainImage.getPixelAt (x, y).getARGB()) << "outside its row at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Details, DetailsHostileText,
+    ::testing::Values (
+        HostileCase { "NameWithLineBreaks", Field::name, "Orvane\n\nINSTALL\nNOW\r\nPLEASE\nNOW" },
+        HostileCase { "NameOfOneLongWord", Field::name,
+                      "Orvaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"
+                      "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaane" },
+        HostileCase { "VersionWithControls", Field::version,
+                      "1.3.0\n\x0b\x0c\x1b"
+                      "[31m\nFREE\nFREE" },
+        HostileCase { "DateWithLineSeparators", Field::date,
+                      "2025-03-01\xe2\x80\xa8"
+                      "EXTRA\xe2\x80\xa9"
+                      "EXTRA\xc2\x85"
+                      "EXTRA\nEXTRA" },
+        HostileCase {
+            "NotesWithLineBreaks", Field::notes,
+            "Fixed\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\nthings|More\r\n\r\n\r\n\r\nfixes|x\ny\nz\nw" },
+        HostileCase { "NoteOfOneLongWord", Field::notes,
+                      "Wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"
+                      "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww"
+                      "wwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwww|"
+                      "Second note" }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A note longer than the card is wide goes on over the next lines, under one bullet, and only as
+// many lines as the card shows; nothing of it is lost or reordered on the lines shown.
+TEST (DetailsNotes, LongNotesWrapUnderOneBullet)
+{
+    const juce::String longNote = "Metering now follows the host's sample rate changes without a glitch, and the "
+                                  "analysis window restarts cleanly when playback jumps";
+    auto r = releaseOf ("1.3.0", false, 0);
+    r.notes = { "Faster meters", longNote, "Third", "Fourth", "Fifth" };
+    LoosePanel loose (r);
+    auto& p = loose.panel;
+    const auto& lines = p.getNoteLines();
+
+    ASSERT_GE (lines.size(), 4u);
+    ASSERT_EQ (p.getVisibleNotes(), 6);
+    EXPECT_EQ (lines[0].text, "Faster meters");
+
+    juce::StringArray longLines;
+    const auto font = updatetest::editorStyle().font.withHeight (11.0f).withStyle (juce::Font::plain);
+    const auto card = p.getCard();
+    const auto rows = hxupdate::layoutCardText (card, p.getVisibleNotes()).notes;
+
+    for (const auto& line : lines)
+    {
+        EXPECT_LE (font.getStringWidthFloat (line.text), (float) rows.front().text.getWidth()) << line.text;
+
+        if (line.note == 1)
+            longLines.add (line.text);
+    }
+
+    ASSERT_GE (longLines.size(), 2);
+    EXPECT_EQ (longLines.joinIntoString (" "), longNote);
+
+    // A bullet where a note starts, none on the lines that carry one on.
+    const auto image = updatetest::paintToImage (p);
+    const auto style = updatetest::editorStyle();
+
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const auto centre = rows[i].bullet.getCentre();
+        EXPECT_EQ (image.getPixelAt (centre.x, centre.y), lines[i].startsNote ? style.accent : style.cardFill)
+            << "line " << i;
+    }
+}
+
+struct WrapCase
+{
+    const char* name;
+    const char* text;
+    float width;
+    int maxLines;
+    bool splitsWords; // whether the lines join back without the spaces between them
+    int minLines, maxLinesExpected;
+    friend std::ostream& operator<< (std::ostream& os, const WrapCase& c) { return os << c.name; }
+};
+
+class TextWrapping : public ::testing::TestWithParam<WrapCase>
+{
+};
+
+TEST_P (TextWrapping, FillsLinesInOrderWithinTheWidth)
+{
+    const auto& c = GetParam();
+    const juce::Font font (11.0f);
+    const auto lines = hxupdate::wrapText (c.text, font, c.width, c.maxLines);
+
+    EXPECT_GE (lines.size(), c.minLines);
+    EXPECT_LE (lines.size(), c.maxLinesExpected);
+
+    for (const auto& line : lines)
+        EXPECT_LE (font.getStringWidthFloat (line), c.width) << line;
+
+    // Nothing lost or reordered: all of it when it fitted, the start of it when cut off.
+    const auto joined = lines.joinIntoString (c.splitsWords ? "" : " ");
+    EXPECT_TRUE (lines.size() < c.maxLines ? joined == c.text : juce::String (c.text).startsWith (joined)) << joined;
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Details, TextWrapping,
+    ::testing::Values (WrapCase { "Empty", "", 100.0f, 6, false, 0, 0 },
+                       WrapCase { "FitsOnOneLine", "Faster meters", 300.0f, 6, false, 1, 1 },
+                       WrapCase { "BreaksBetweenWords", "one two three four five six seven", 60.0f, 9, false, 2, 8 },
+                       WrapCase { "CutsAWordWiderThanALine", "WWWWWWWWWWWWWWWWWWWWWWWW", 60.0f, 9, true, 2, 8 },
+                       WrapCase { "StopsAtTheLineLimit", "one two three four five six seven eight", 60.0f, 2, false, 2,
+                                  2 }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 class DetailsActions : public updatetest::PillFixture
 {

@@ -73,6 +73,86 @@ INSTANTIATE_TEST_SUITE_P (
         AddressCase { " https://halvex.audio/orvane.dmg", false }, AddressCase { "file:///etc/passwd", false },
         AddressCase { "javascript:alert(1)", false }, AddressCase { "", false }));
 
+struct RedirectCase
+{
+    const char* url;
+    bool followed;      // as the shipped program sees it
+    bool followedLocal; // with the feed address set for testing
+    friend std::ostream& operator<< (std::ostream& os, const RedirectCase& c) { return os << '"' << c.url << '"'; }
+};
+
+class RedirectRule : public ::testing::TestWithParam<RedirectCase>
+{
+};
+
+// A redirect must not lead the request to plain http or into the user's own network.
+TEST_P (RedirectRule, FollowsOnlyHttpsToPublicHosts)
+{
+    EXPECT_EQ (hxupdate::acceptableRedirect (GetParam().url, false), GetParam().followed);
+    EXPECT_EQ (hxupdate::acceptableRedirect (GetParam().url, true), GetParam().followedLocal);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rules, RedirectRule,
+    ::testing::Values (
+        RedirectCase { "https://cdn.halvex.audio/updates.json", true, true },
+        RedirectCase { "HTTPS://CDN.HALVEX.AUDIO:8443/u.json?x=1", true, true },
+        RedirectCase { "https://cafe.de./feed", true, true },
+        RedirectCase { "https://93.184.216.34/u.json", true, true },
+        RedirectCase { "https://172.32.0.1/u.json", true, true },
+        RedirectCase { "http://cdn.halvex.audio/updates.json", false, false },
+        RedirectCase { "ftp://cdn.halvex.audio/updates.json", false, false },
+        RedirectCase { "file:///etc/passwd", false, false }, RedirectCase { "https://127.0.0.1/u.json", false, true },
+        RedirectCase { "http://127.0.0.1:8080/u.json", false, true },
+        RedirectCase { "http://localhost/u.json", false, true }, RedirectCase { "http://127.0.0.2:80/", false, false },
+        RedirectCase { "https://localhost/u.json", false, true },
+        RedirectCase { "https://printer.localhost/", false, false },
+        RedirectCase { "https://nas.local/u.json", false, false }, RedirectCase { "https://router/", false, false },
+        RedirectCase { "https://10.1.2.3/u.json", false, false },
+        RedirectCase { "https://172.16.0.1/u.json", false, false },
+        RedirectCase { "https://192.168.1.1:443/", false, false },
+        RedirectCase { "https://169.254.169.254/latest/", false, false },
+        RedirectCase { "https://100.64.0.1/", false, false }, RedirectCase { "https://0.0.0.0/", false, false },
+        RedirectCase { "https://224.0.0.1/", false, false }, RedirectCase { "https://127.1/", false, false },
+        RedirectCase { "https://2130706433/", false, false }, RedirectCase { "https://0x7f.0.0.1/", false, false },
+        RedirectCase { "https://010.0.0.1/", false, false }, RedirectCase { "https://[::1]/", false, false },
+        RedirectCase { "https://[2001:db8::1]/", false, false },
+        RedirectCase { "https://halvex.audio@10.0.0.1/", false, false },
+        RedirectCase { "https://halvex.audio\\@10.0.0.1/", false, false },
+        RedirectCase { "https://halvex.audio/ x", false, false },
+        RedirectCase { " https://halvex.audio/", false, false }, RedirectCase { "https:///path", false, false },
+        RedirectCase { "", false, false }));
+
+struct LocationCase
+{
+    const char* base;
+    const char* location;
+    const char* resolved;
+    friend std::ostream& operator<< (std::ostream& os, const LocationCase& c) { return os << '"' << c.location << '"'; }
+};
+
+class LocationResolution : public ::testing::TestWithParam<LocationCase>
+{
+};
+
+TEST_P (LocationResolution, ResolvesAgainstTheAnsweringAddress)
+{
+    EXPECT_EQ (hxupdate::resolveLocation (GetParam().base, GetParam().location), GetParam().resolved);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Rules, LocationResolution,
+    ::testing::Values (
+        LocationCase { "https://a.example/x/feed.json", "https://b.example/y.json", "https://b.example/y.json" },
+        LocationCase { "https://a.example/x/feed.json", "//b.example/y.json", "https://b.example/y.json" },
+        LocationCase { "https://a.example:8443/x/feed.json?v=1", "/y.json", "https://a.example:8443/y.json" },
+        LocationCase { "https://a.example/x/feed.json?v=1", "?v=2", "https://a.example/x/feed.json?v=2" },
+        LocationCase { "https://a.example/x/feed.json", "y.json", "https://a.example/x/y.json" },
+        LocationCase { "https://a.example", "y.json", "https://a.example/y.json" },
+        LocationCase { "http://127.0.0.1:8/u.json", " /hop1#top ", "http://127.0.0.1:8/hop1" },
+        LocationCase { "https://a.example/x", "HTTP://b.example/", "HTTP://b.example/" },
+        LocationCase { "https://a.example/x", "", "" }, LocationCase { "https://a.example/x", "#f", "" }));
+
 struct FeedCase
 {
     const char* name;
@@ -221,7 +301,7 @@ TEST_P (OfferRule, DecidesForRunningVersion120)
     candidate.url = "https://halvex.audio/x";
     candidate.critical = c.critical;
 
-    EXPECT_EQ (hxupdate::isOffered (candidate, "1.2.0", [&] { return juce::String (c.skipped); }), c.offered);
+    EXPECT_EQ (hxupdate::isOffered (candidate, "1.2.0", c.skipped), c.offered);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -1,4 +1,5 @@
 #include "support/HttpServer.h"
+#include "support/LockContention.h"
 #include "support/UpdateEnvironment.h"
 #include "update/Addresses.h"
 #include "update/Clock.h"
@@ -174,7 +175,14 @@ INSTANTIATE_TEST_SUITE_P (
         OutcomeCase { "OneByteOverAMebibyte", HttpServer::ok (feedOfSize ("1.4.0", 1'048'577)), 0, false,
                       "The update feed is unexpectedly large." },
         OutcomeCase { "ThreeRedirects", HttpServer::ok (validFeed), 3, false, "" },
-        OutcomeCase { "FourRedirects", HttpServer::ok (validFeed), 4, false, "UNREACHABLE" },
+        OutcomeCase { "FourRedirects", HttpServer::ok (validFeed), 4, false, "The update server answered 302." },
+        // Every hop is checked as the first address is: no plain http, nothing inside the user's network.
+        OutcomeCase { "RedirectToPlainHttp", HttpServer::redirect ("http://halvex.audio/updates.json"), 1, false,
+                      "The update server answered 302." },
+        OutcomeCase { "RedirectToPrivateAddress", HttpServer::redirect ("https://192.168.1.1/updates.json"), 1, false,
+                      "The update server answered 302." },
+        OutcomeCase { "RedirectWithoutLocation", HttpServer::redirect (""), 0, false,
+                      "The update server answered 302." },
         OutcomeCase { "NotFound", HttpServer::status (404, "not here"), 0, false, "The update server answered 404." },
         OutcomeCase { "ServerError", HttpServer::status (500, validFeed), 0, false, "The update server answered 500." },
         OutcomeCase { "NotJson", HttpServer::ok ("<html><body>Maintenance</body></html>"), 0, false,
@@ -277,6 +285,7 @@ TEST_F (ServiceTest, AdoptsOnlyANewerCopyFromDisk)
 {
     env->writeFeedFile (updatetest::feed ("1.3.0"), now);
     auto& s = startService();
+    s.loadCache();
     ASSERT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.3.0");
 
     env->writeFeedFile (updatetest::feed ("1.4.0"), now - 1);
@@ -291,13 +300,42 @@ TEST_F (ServiceTest, AdoptsOnlyANewerCopyFromDisk)
 TEST_F (ServiceTest, SkippedVersionIsNotOfferedUnlessCritical)
 {
     env->writeFeedFile (updatetest::feed ("1.3.0"), now);
-    env->writeText ("state.json", R"({"skipped": {"orvane": "1.3.0"}})");
     auto& s = startService();
+    ASSERT_FALSE (checkAndFinish (s));
+    ASSERT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.3.0");
+
+    env->writeText ("state.json", R"({"skipped": {"orvane": "1.3.0"}})");
+    s.loadState();
     EXPECT_FALSE (s.availableUpdate ("orvane", "1.2.0").isValid());
 
     env->writeFeedFile (updatetest::feed ("1.3.0", true), now + 1);
     s.loadCache();
     EXPECT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.3.0");
+}
+
+// Another program holding the files' lock: opening an editor neither waits for it nor fetches;
+// the check happens at the next open after the lock is free.
+TEST_F (ServiceTest, AHeldFileLockPostponesTheCheck)
+{
+    server.setReply ("/updates.json", HttpServer::ok (validFeed));
+    env->writeFeedFile (updatetest::feed ("1.3.0"), now - 21 * hourMs);
+    auto& s = startService();
+
+    {
+        updatetest::LockHolder holder (env->folder());
+        ASSERT_TRUE (holder.isHolding());
+
+        updatetest::LockHolder::Watchdog watchdog (holder);
+        s.checkIfDue();
+        ASSERT_TRUE (watchdog.finish()) << "waited for the lock without bound";
+
+        EXPECT_FALSE (s.isFetching());
+        EXPECT_FALSE (s.availableUpdate ("orvane", "1.2.0").isValid()) << "nothing read, so nothing shown yet";
+    }
+
+    EXPECT_TRUE (checkAndFinish (s));
+    EXPECT_EQ (s.availableUpdate ("orvane", "1.2.0").version, "1.4.0");
+    EXPECT_EQ (server.requests().size(), 1u);
 }
 
 TEST_F (ServiceTest, ClosingTheLastPillCancelsAStalledFetch)
@@ -306,25 +344,26 @@ TEST_F (ServiceTest, ClosingTheLastPillCancelsAStalledFetch)
     env->writeFeedFile (updatetest::feed ("1.3.0"), now - 21 * hourMs);
     const auto before = env->file ("feed.json").loadFileAsString();
 
+    // With a ten-minute time-out the request ends within the test only if closing cancels it.
+    std::optional<juce::SharedResourcePointer<hxupdate::Service>> shared;
+    shared.emplace();
+    (*shared)->setConnectionTimeoutMs (600000);
     auto pill = std::make_unique<hxupdate::UpdatePill> ("orvane", "1.2.0", hxupdate::Style());
+    shared.reset();
     ASSERT_TRUE (server.waitForRequests (1, 30000));
 
-    const auto start = juce::Time::getMillisecondCounterHiRes();
     pill.reset();
-    const auto closingMs = juce::Time::getMillisecondCounterHiRes() - start;
 
     EXPECT_TRUE (server.waitForHangUps (1, 30000));
     updatetest::pumpPending();
     EXPECT_EQ (env->file ("feed.json").loadFileAsString(), before);
-
-    // Well inside the 8-second network time-out: the request was cancelled, not waited out.
-    EXPECT_LT (closingMs, 5000.0);
 }
 
 TEST_F (ServiceTest, AServerThatNeverAnswersTimesOut)
 {
     server.setReply ("/updates.json", HttpServer::stall());
     auto& s = startService();
+    s.setConnectionTimeoutMs (1000);
     s.checkIfDue();
     ASSERT_TRUE (s.isFetching());
 

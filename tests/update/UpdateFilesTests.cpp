@@ -1,3 +1,4 @@
+#include "support/LockContention.h"
 #include "support/UpdateEnvironment.h"
 #include "update/JsonText.h"
 #include "update/Release.h"
@@ -5,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <string>
 #include <thread>
 
 namespace
@@ -20,6 +24,27 @@ std::string objectOfSize (size_t size)
     std::string text = R"({"skipped": {"orvane": "1.3.0"}})";
     text.insert (text.size() - 1, size - text.size(), ' ');
     return text;
+}
+
+// An object of `count` members "<prefix><i>": i, and an array of `count` copies of a value.
+std::string objectOfKeys (int count, const std::string& prefix)
+{
+    std::string text = "{";
+
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ", \"" : "\"") + prefix + std::to_string (i) + "\": " + std::to_string (i);
+
+    return text + "}";
+}
+
+std::string arrayOf (int count, const std::string& value)
+{
+    std::string text = "[";
+
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? ", " : "") + value;
+
+    return text + "]";
 }
 
 struct ParseCase
@@ -59,7 +84,15 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase { "NineteenDigits", "{\"size\": 1234567890123456789}", false },
         ParseCase { "HugeExponent", "{\"x\": 2e40000}", false },
         ParseCase { "MinusBeforeAQuote", "{\"a\": [-\v\"\v," + std::string (100, '4') + "]}", false },
-        ParseCase { "TrailingTextIgnored", "{\"a\": 1} and then anything", true }),
+        ParseCase { "TrailingTextIgnored", "{\"a\": 1} and then anything", true },
+        // The framework's parser takes time quadratic in the number of keys: capped per object and
+        // array, and in all (found by review: 100,000 keys took seconds, three times per open).
+        ParseCase { "MembersAtTheLimit", "{\"a\": " + objectOfKeys (1000, "k") + "}", true },
+        ParseCase { "TooManyMembers", "{\"a\": " + objectOfKeys (1001, "k") + "}", false },
+        ParseCase { "ElementsAtTheLimit", "{\"a\": " + arrayOf (1000, "0") + "}", true },
+        ParseCase { "TooManyElements", "{\"a\": " + arrayOf (1001, "0") + "}", false },
+        ParseCase { "KeysAtTheLimit", "{\"a\": " + arrayOf (5, objectOfKeys (999, "k")) + "}", true },
+        ParseCase { "TooManyKeys", "{\"a\": " + arrayOf (6, objectOfKeys (999, "k")) + "}", false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 struct ReadCase
@@ -80,10 +113,10 @@ TEST_P (StateFileReading, UnusableFilesReadAsEmptyObject)
     const auto& contents = GetParam().contents;
     env.file ("state.json").replaceWithData (contents.data(), contents.size());
 
-    const auto state = hxupdate::readState();
+    const auto state = hxupdate::readState().value();
 
     ASSERT_NE (state.getDynamicObject(), nullptr);
-    EXPECT_EQ (hxupdate::skippedVersion ("orvane") == "1.3.0", GetParam().readsSkipped);
+    EXPECT_EQ (state["skipped"]["orvane"] == "1.3.0", GetParam().readsSkipped);
 
     if (! GetParam().readsSkipped)
     {
@@ -102,10 +135,10 @@ INSTANTIATE_TEST_SUITE_P (Files, StateFileReading,
 TEST (StateFileReading, MissingFileOrDirectoryReadsAsEmptyObject)
 {
     UpdateEnvironment env;
-    EXPECT_EQ (hxupdate::readState().getDynamicObject()->getProperties().size(), 0);
+    EXPECT_EQ (hxupdate::readState()->getDynamicObject()->getProperties().size(), 0);
 
     env.file ("state.json").createDirectory();
-    EXPECT_EQ (hxupdate::readState().getDynamicObject()->getProperties().size(), 0);
+    EXPECT_EQ (hxupdate::readState()->getDynamicObject()->getProperties().size(), 0);
 }
 
 TEST (FileWriting, ReplacesTheWholeFileAndLeavesNoTemporaryFiles)
@@ -114,10 +147,10 @@ TEST (FileWriting, ReplacesTheWholeFileAndLeavesNoTemporaryFiles)
     const auto target = env.file ("state.json");
 
     auto big = juce::JSON::parse (R"({"skipped": {"a": "1", "b": "2", "c": "3"}, "enabled": false})");
-    ASSERT_TRUE (hxupdate::writeJsonObject (target, big));
+    ASSERT_EQ (hxupdate::writeJsonObject (target, big), hxupdate::WriteResult::written);
 
     auto small = juce::JSON::parse (R"({"enabled": true})");
-    ASSERT_TRUE (hxupdate::writeJsonObject (target, small));
+    ASSERT_EQ (hxupdate::writeJsonObject (target, small), hxupdate::WriteResult::written);
 
     // Nothing of the longer first version may survive behind the second.
     EXPECT_EQ (juce::JSON::toString (env.readJson ("state.json"), true), juce::JSON::toString (small, true));
@@ -168,6 +201,205 @@ TEST (FileWriting, FailedAttemptKeepsTheCachedFeed)
     EXPECT_TRUE (updatetest::hasForeignKey (file));
 }
 
+// A string of random code points, weighted towards the ones a writer must escape: controls,
+// quotes, backslashes, slashes, DEL and C1 controls, then text from every plane (no surrogates,
+// which are not characters, and no U+0000, which a juce::String cannot hold).
+juce::String randomText (juce::Random& random, int minLength)
+{
+    std::u32string text;
+    const auto length = minLength + random.nextInt (24);
+
+    for (int i = 0; i < length; ++i)
+    {
+        switch (random.nextInt (8))
+        {
+            case 0:
+                text += (char32_t) (1 + random.nextInt (0x1f));
+                break;
+            case 1:
+                text += U"\"\\/"[random.nextInt (3)];
+                break;
+            case 2:
+                text += (char32_t) (0x7f + random.nextInt (0x21));
+                break;
+            case 3:
+                text += (char32_t) (0x20 + random.nextInt (0x5f));
+                break;
+            case 4:
+                text += (char32_t) (0xa0 + random.nextInt (0xd800 - 0xa0));
+                break;
+            case 5:
+                text += (char32_t) (0xe000 + random.nextInt (0x2000));
+                break;
+            default:
+                text += (char32_t) (0x10000 + random.nextInt (0x100000));
+                break;
+        }
+    }
+
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::juce_wchar*> (text.c_str())));
+}
+
+juce::String codePoints (const juce::String& text)
+{
+    juce::String list;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        list << juce::String::toHexString ((int) p.getAndAdvance()) << ' ';
+
+    return list;
+}
+
+// Whatever the files hold must read back: a string that the written text cannot carry would make
+// the whole file read as empty, and with it the user's opt-out and skipped versions.
+TEST (FileWriting, EveryStringReadsBackAsWritten)
+{
+    UpdateEnvironment env;
+    juce::Random random (0x5eed'0bad'cafe);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto* object = new juce::DynamicObject();
+        juce::var written (object);
+        object->setProperty ("enabled", false);
+        juce::Array<juce::var> list;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            object->setProperty (randomText (random, 1), randomText (random, 0));
+            list.add (randomText (random, 0));
+        }
+
+        object->setProperty ("list", list);
+        ASSERT_EQ (hxupdate::writeJsonObject (env.file ("state.json"), written), hxupdate::WriteResult::written);
+
+        const auto read = hxupdate::readState().value();
+        ASSERT_EQ (read.getProperty ("enabled", true), juce::var (false)) << "round " << round;
+
+        for (const auto& member : object->getProperties())
+        {
+            const auto back = read.getProperty (member.name, {});
+            if (member.value.isString())
+            {
+                ASSERT_EQ (back.toString(), member.value.toString())
+                    << "key " << codePoints (member.name.toString()) << "value " << codePoints (member.value);
+            }
+        }
+
+        for (int i = 0; i < list.size(); ++i)
+            ASSERT_EQ (read["list"][i].toString(), list[i].toString()) << codePoints (list[i]);
+    }
+}
+
+struct NumberCase
+{
+    const char* name;
+    juce::var value;
+    double expected; // NaN: reads back as null
+    friend std::ostream& operator<< (std::ostream& os, const NumberCase& c) { return os << c.name; }
+};
+
+class NumberWriting : public ::testing::TestWithParam<NumberCase>
+{
+};
+
+TEST_P (NumberWriting, ReadsBackTheSameValue)
+{
+    UpdateEnvironment env;
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("n", GetParam().value);
+    ASSERT_EQ (hxupdate::writeJsonObject (env.file ("feed.json"), juce::var (object)), hxupdate::WriteResult::written);
+
+    const auto back = hxupdate::readFeedFile()->getProperty ("n", "missing");
+
+    if (std::isnan (GetParam().expected))
+        EXPECT_TRUE (back.isVoid()) << back.toString();
+    else
+        EXPECT_EQ (static_cast<double> (back), GetParam().expected) << back.toString();
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, NumberWriting,
+    ::testing::Values (NumberCase { "Zero", 0, 0.0 }, NumberCase { "NegativeInt", -17, -17.0 },
+                       NumberCase { "TimeStamp", juce::var ((juce::int64) 1'700'000'000'123), 1'700'000'000'123.0 },
+                       NumberCase { "EighteenDigits", juce::var ((juce::int64) 999'999'999'999'999'999),
+                                    999'999'999'999'999'999.0 },
+                       NumberCase { "NineteenDigits", juce::var ((juce::int64) 4'611'686'018'427'387'904),
+                                    4'611'686'018'427'387'904.0 },
+                       NumberCase { "Fraction", 0.1, 0.1 }, NumberCase { "Small", 2.5e-300, 2.5e-300 },
+                       NumberCase { "SeventeenDigits", 0.30000000000000004, 0.30000000000000004 },
+                       NumberCase { "Huge", 1.7e308, 1.7e308 }, NumberCase { "WholeDouble", 1.0e20, 1.0e20 },
+                       NumberCase { "JustBelowExponentForm", 99'999'999'999'999'984.0, 99'999'999'999'999'984.0 },
+                       NumberCase { "NotANumber", std::nan (""), std::nan ("") },
+                       NumberCase { "Infinite", std::numeric_limits<double>::infinity(), std::nan ("") }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
+// A feed at the nesting limit with a megabyte of small values at the bottom: written with
+// indentation it would take hundreds of megabytes and read as nothing.
+juce::var deepFeed (int depth, int chunks)
+{
+    auto feed = updatetest::feed ("1.3.0");
+    juce::Array<juce::var> chunk, bottom;
+
+    for (int i = 0; i < 1000; ++i)
+        chunk.add (i % 10);
+
+    for (int i = 0; i < chunks; ++i)
+        bottom.add (chunk);
+
+    juce::var nested (bottom);
+
+    for (int level = 0; level < depth; ++level)
+        nested = juce::Array<juce::var> { nested };
+
+    feed.getDynamicObject()->setProperty ("archive", nested);
+    return feed;
+}
+
+TEST (FileWriting, ADeepFeedIsCachedCompactly)
+{
+    UpdateEnvironment env;
+    const auto feed = deepFeed (250, 400);
+
+    EXPECT_EQ (hxupdate::recordAttempt (900, feed), hxupdate::AttemptRecord::written);
+
+    EXPECT_LE (env.file ("feed.json").getSize(), twoMiB);
+    const auto file = hxupdate::readFeedFile().value();
+    EXPECT_EQ ((juce::int64) file["fetchedAt"], 900);
+    EXPECT_EQ (hxupdate::readRelease (file["feed"], "orvane").version, "1.3.0");
+}
+
+TEST (FileWriting, RefusesToWriteWhatCouldNotBeReadBack)
+{
+    UpdateEnvironment env;
+    env.writeFeedFile (updatetest::feed ("1.3.0"), 500, 500);
+
+    // Over the size limit even as compact text: the attempt is stamped, the old feed kept.
+    auto huge = updatetest::feed ("1.4.0");
+    huge.getDynamicObject()->setProperty ("pad", juce::String::repeatedString ("\n", twoMiB / 2));
+    EXPECT_EQ (hxupdate::recordAttempt (900, huge), hxupdate::AttemptRecord::feedTooLarge);
+
+    const auto file = env.readJson ("feed.json");
+    EXPECT_EQ ((juce::int64) file["attemptedAt"], 900);
+    EXPECT_EQ ((juce::int64) file["fetchedAt"], 500);
+    EXPECT_EQ (hxupdate::readRelease (file["feed"], "orvane").version, "1.3.0");
+    EXPECT_TRUE (updatetest::hasForeignKey (file));
+
+    // Over the size limit, or over the reader's member limit.
+    auto* large = new juce::DynamicObject();
+    large->setProperty ("pad", juce::String::repeatedString ("x", twoMiB));
+    auto* crowded = new juce::DynamicObject();
+
+    for (int i = 0; i <= hxupdate::JsonLimits::maxMembers; ++i)
+        crowded->setProperty ("k" + juce::String (i), i);
+
+    for (auto* object : { large, crowded })
+        EXPECT_EQ (hxupdate::writeJsonObject (env.file ("state.json"), juce::var (object)),
+                   hxupdate::WriteResult::tooLarge);
+
+    EXPECT_FALSE (env.file ("state.json").exists());
+}
+
 struct FolderCase
 {
     const char* name;
@@ -207,41 +439,108 @@ INSTANTIATE_TEST_SUITE_P (Files, UpdatesFolder,
                                              FolderCase { "Empty", "", ".config/Application Support/Halvex/Updates" }),
                           [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
-TEST (FileLocking, TwoProcessesWritingAtOnceLoseNothing)
+// Two processes take turns at both files, each asking for the lock while the other holds it. The
+// log shows the turns never overlapped and that both processes were there, and the files show no
+// write of either got lost.
+TEST (FileLocking, TwoProcessesContendingLoseNothing)
 {
     UpdateEnvironment env;
     env.writeFeedFile (updatetest::feed ("1.3.0"), 500);
-    constexpr int writesEach = 60;
+    const auto log = env.folder().getSiblingFile (env.folder().getFileName() + ".log");
+    constexpr int turns = 20;
 
-    juce::ChildProcess other;
-    ASSERT_TRUE (other.start (
-        juce::StringArray { ORVANE_UPDATE_WRITER, env.folder().getFullPathName(), "child-", juce::String (writesEach) },
-        0));
+    juce::ChildProcess child;
+    ASSERT_TRUE (child.start (juce::StringArray { ORVANE_UPDATE_WRITER, "contend", env.folder().getFullPathName(),
+                                                  log.getFullPathName(), "child", "parent", juce::String (turns), "1",
+                                                  "1000", "0" },
+                              0));
 
-    for (int i = 0; i < writesEach; ++i)
+    updatetest::Turns parent;
+    parent.name = "parent";
+    parent.otherName = "child";
+    parent.count = turns;
+    parent.stampBase = 5000;
+    parent.withFeed = true;
+    const auto parentDone = updatetest::takeTurns (parent, log);
+
+    ASSERT_TRUE (child.waitForProcessToFinish (120000));
+    EXPECT_EQ (child.getExitCode(), 0u);
+    ASSERT_TRUE (parentDone);
+
+    // Inside the lock only one turn at a time: every "enter" is followed by its own "exit". Turns
+    // alternate, child first, and each turn's holder saw the other side ask.
+    juce::StringArray inside;
+
+    for (const auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
+        if (line.isNotEmpty() && ! line.startsWith ("want "))
+            inside.add (line);
+
+    log.deleteFile();
+    ASSERT_EQ (inside.size(), 4 * turns);
+
+    for (int i = 0; i < 2 * turns; ++i)
     {
-        hxupdate::recordSkippedVersion ("parent-" + juce::String (i), "2." + juce::String (i));
-        hxupdate::recordAttempt (5000 + i, updatetest::feed ("1.3." + juce::String (i)));
+        const auto turn = juce::String (i % 2 == 0 ? "child " : "parent ") + juce::String (i / 2);
+        EXPECT_EQ (inside[2 * i], "enter " + turn);
+        EXPECT_EQ (inside[2 * i + 1], "exit " + turn);
     }
-
-    ASSERT_TRUE (other.waitForProcessToFinish (120000));
-    ASSERT_EQ (other.getExitCode(), 0u);
 
     const auto skipped = env.readJson ("state.json")["skipped"];
 
-    for (int i = 0; i < writesEach; ++i)
+    for (int i = 0; i < turns; ++i)
     {
-        EXPECT_EQ (skipped.getProperty ("parent-" + juce::String (i), {}).toString(), "2." + juce::String (i));
+        EXPECT_EQ (skipped.getProperty ("parent-" + juce::String (i), {}).toString(), "1." + juce::String (i));
         EXPECT_EQ (skipped.getProperty ("child-" + juce::String (i), {}).toString(), "1." + juce::String (i));
     }
 
-    // The other process only records failed attempts: a torn read on either side would have
-    // dropped the cached feed or the foreign key.
+    // The child records failed attempts only; the parent, who has the last turn, a fetched feed.
     const auto feedFile = env.readJson ("feed.json");
-    EXPECT_TRUE (hxupdate::isValidFeed (feedFile["feed"]));
-    EXPECT_EQ ((juce::int64) feedFile["fetchedAt"], 5000 + writesEach - 1);
+    EXPECT_EQ (hxupdate::readRelease (feedFile["feed"], "orvane").version, "1.3." + juce::String (turns - 1));
+    EXPECT_EQ ((juce::int64) feedFile["fetchedAt"], 5000 + turns - 1);
+    EXPECT_EQ ((juce::int64) feedFile["attemptedAt"], 5000 + turns - 1);
     EXPECT_TRUE (updatetest::hasForeignKey (feedFile));
 }
+
+struct HeldLockCase
+{
+    const char* name;
+    bool sameFolder; // the other process holds the lock of this test's updates folder
+    friend std::ostream& operator<< (std::ostream& os, const HeldLockCase& c) { return os << c.name; }
+};
+
+class HeldLock : public ::testing::TestWithParam<HeldLockCase>
+{
+};
+
+// Another program holding the lock and never letting go: this process waits only briefly and gives
+// up, and only the programs of the same updates folder (the same user) can hold it up at all.
+TEST_P (HeldLock, WaitsBrieflyAndOnlyForItsOwnFolder)
+{
+    UpdateEnvironment env;
+    const auto otherFolder = env.folder().getChildFile ("other");
+    otherFolder.createDirectory();
+
+    updatetest::LockHolder holder (GetParam().sameFolder ? env.folder() : otherFolder);
+    ASSERT_TRUE (holder.isHolding());
+
+    updatetest::LockHolder::Watchdog watchdog (holder);
+    const auto skipped = hxupdate::recordSkippedVersion ("orvane", "1.3.0");
+    const auto files = hxupdate::readStoredFiles();
+    ASSERT_TRUE (watchdog.finish()) << "waited for the lock without bound";
+
+    EXPECT_EQ (skipped, ! GetParam().sameFolder);
+    EXPECT_EQ (files.has_value(), ! GetParam().sameFolder);
+    EXPECT_EQ (env.file ("state.json").existsAsFile(), ! GetParam().sameFolder);
+
+    holder.release();
+    EXPECT_TRUE (hxupdate::recordSkippedVersion ("orvane", "1.3.1", 60000));
+    EXPECT_EQ (env.readJson ("state.json")["skipped"]["orvane"].toString(), "1.3.1");
+}
+
+INSTANTIATE_TEST_SUITE_P (Files, HeldLock,
+                          ::testing::Values (HeldLockCase { "SameFolder", true },
+                                             HeldLockCase { "OtherFolder", false }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (FileLocking, ThreadsOfOneProcessAreSerialised)
 {
@@ -251,7 +550,7 @@ TEST (FileLocking, ThreadsOfOneProcessAreSerialised)
     auto writer = [] (const juce::String& prefix)
     {
         for (int i = 0; i < writesEach; ++i)
-            hxupdate::recordSkippedVersion (prefix + juce::String (i), "1");
+            hxupdate::recordSkippedVersion (prefix + juce::String (i), "1", 60000);
     };
 
     std::thread first (writer, "first-"), second (writer, "second-");

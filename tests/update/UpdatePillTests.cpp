@@ -5,6 +5,21 @@ namespace
 {
 using updatetest::PillFixture;
 
+// Where a pill painted into an image shows its text: the pixels much paler than the fill (the
+// text is white), so neither the fill nor its soft edges count.
+juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour fill = updatetest::editorStyle().pillFill)
+{
+    juce::Rectangle<int> ink;
+
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto p = image.getPixelAt (x, y);
+                p.getAlpha() > 0 && p.getSaturation() < 0.75f * fill.getSaturation())
+                ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+
+    return ink;
+}
+
 class UpdatePillTest : public PillFixture
 {
 };
@@ -30,17 +45,54 @@ TEST_F (UpdatePillTest, StaysHiddenWithNothingNewerAndMeasuresAPlaceholder)
     EXPECT_EQ (p.getPreferredWidth(), 96);
 }
 
-TEST_F (UpdatePillTest, PreferredWidthFollowsLongText)
+struct WidthCase
 {
-    publish (updatetest::feed ("1.3.0"));
-    auto style = updatetest::editorStyle();
-    style.label = "A NEW RELEASE OF THIS PRODUCT IS READY";
-    auto& p = makePill (style);
+    const char* name;
+    const char* version;
+    int minWidth, maxWidth;
+    friend std::ostream& operator<< (std::ostream& os, const WidthCase& c) { return os << c.name; }
+};
 
-    const auto textWidth = style.font.withHeight (12.4f).getStringWidthFloat (p.getText());
-    ASSERT_GT (textWidth, 76.0f);
-    EXPECT_NEAR (p.getPreferredWidth(), textWidth + 20.0f, 3.0f);
+class PillWidth
+    : public PillFixture
+    , public ::testing::WithParamInterface<WidthCase>
+{
+};
+
+// The width the pill asks for holds its text at full size with room on both sides, from 96 pixels
+// up to a limit; beyond it the text is fitted into the pill.
+TEST_P (PillWidth, HoldsItsTextUpToALimit)
+{
+    publish (updatetest::feed (GetParam().version));
+    auto& p = makePill();
+    ASSERT_TRUE (p.isVisible());
+
+    const auto width = p.getPreferredWidth();
+    EXPECT_GE (width, GetParam().minWidth);
+    EXPECT_LE (width, GetParam().maxWidth);
+
+    // The text as drawn in a pill of that width, and as drawn with all the room it could want.
+    p.setSize (width, 20);
+    const auto ink = inkBounds (updatetest::paintToImage (p));
+    p.setSize (2000, 20);
+    const auto roomy = inkBounds (updatetest::paintToImage (p));
+
+    EXPECT_GE (ink.getX(), 4);
+    EXPECT_LE (ink.getRight(), width - 4);
+
+    if (width < hxupdate::UpdatePill::maxWidth)
+    {
+        EXPECT_NEAR (ink.getWidth(), roomy.getWidth(), 1) << "drawn at full width";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P (
+    Pill, PillWidth,
+    ::testing::Values (WidthCase { "ShortVersion", "1.3.0", 96, 96 },
+                       WidthCase { "LongVersion", "1.3.0-preview.7", 97, 199 },
+                       WidthCase { "EndlessVersion", "1.3.0-preview.2025030120250301202503012025030120250301",
+                                   hxupdate::UpdatePill::maxWidth, hxupdate::UpdatePill::maxWidth }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST_F (UpdatePillTest, ReportsOnlyVisibilityFlips)
 {
@@ -170,6 +222,36 @@ TEST_F (UpdatePillTest, PaintsItsFillAndBrightensOnHover)
 
     EXPECT_TRUE (sawText);
 }
+
+class PillHostileVersion
+    : public PillFixture
+    , public ::testing::WithParamInterface<const char*>
+{
+};
+
+// A version from the feed with line breaks, controls or one endless word is still one line of
+// text inside the pill, at the height plain text has.
+TEST_P (PillHostileVersion, StaysOneLine)
+{
+    publish (updatetest::feed ("1.3.0"));
+    const auto plain = inkBounds (updatetest::paintToImage (makePill()));
+    ASSERT_FALSE (plain.isEmpty());
+
+    publish (juce::JSON::parse (updatetest::feedText (GetParam())));
+    reloadAndRefresh();
+    ASSERT_TRUE (pill->isVisible());
+
+    const auto ink = inkBounds (updatetest::paintToImage (*pill));
+    EXPECT_GE (ink.getY(), plain.getY() - 1);
+    EXPECT_LE (ink.getBottom(), plain.getBottom() + 1);
+    EXPECT_FALSE (pill->getText().containsAnyOf ("\r\n\t")) << "measured as one line too";
+    EXPECT_FALSE (pill->getTooltip().containsAnyOf ("\r\n\t"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Pill, PillHostileVersion,
+                          ::testing::Values ("1.3.0\\nFREE\\nFREE\\nFREE", "1.3.0\\r\\n\\r\\nINSTALL\\u000bNOW",
+                                             "1.3.0\\u2028FREE\\u2029FREE\\u0085FREE",
+                                             "1.3.0-WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"));
 
 TEST_F (UpdatePillTest, PaintsNothingWithoutARelease)
 {

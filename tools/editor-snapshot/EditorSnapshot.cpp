@@ -16,6 +16,14 @@
 //                       TRUE PEAK switch dimmed
 //   update              a newer release on offer: the update pill in the top band
 //   update-details      the same with the release's details panel open
+//   applied-tooltip     remastered with auto listen, DRIVE's tooltip open: "Set by Orv AI"
+//   readouts            every tone knob just moved by automation: the read-outs with their units
+//   typed-entry         a value being typed into DRIVE
+//   typed-refused       OUTPUT refusing "loud": the field shows the range
+//   typed-clamped       OUTPUT after "+15" was typed: set to the end, the read-out says "max"
+//   focus               the keyboard focus on WARMTH after an arrow step (needs a display: run it
+//                       under xvfb-run; without one the focus ring cannot be shown)
+//   focus-modes         the keyboard focus on the mode row, CLUB chosen with the arrow keys (display)
 //
 // The processor is driven with a synthetic song (kick, bass, chords, hats and a little hiss) through
 // processBlock, and the editor's tick() runs as its timer would. The update checker works in a
@@ -119,7 +127,57 @@ struct State
     const char* description;
     std::function<void (OrvaneProcessor&)> prepare;
     bool showDetails = false;
+    // Runs on the open editor at each size, just before its picture is taken.
+    std::function<void (OrvaneEditor&)> show = {};
+    bool needsDisplay = false; // keyboard focus needs the editor on a real desktop
 };
+
+//==============================================================================
+// The states of the controls' own features: applied values, read-outs, typed entry and focus.
+
+void remasterWithAutoListen (OrvaneProcessor& p)
+{
+    set (p, "mode", 2.0f);
+    set (p, "orv", 1.0f);
+    set (p, "orvauto", 1.0f);
+    play (p, 9.5);
+}
+
+void showDriveTooltip (OrvaneEditor& editor)
+{
+    auto& knob = *editor.getToneKnobs()[1];
+    for (auto* child : editor.getChildren())
+        if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
+            tips->displayTip (knob.getScreenBounds().getCentre().translated (6, 10), knob.getSlider().getTooltip());
+}
+
+// Sets each tone knob the way host automation does, and lets the pointers ease (a few frames, well
+// within the time the read-outs stay).
+void automateToneKnobs (OrvaneEditor& editor, OrvaneProcessor& processor)
+{
+    const std::pair<const char*, float> values[] = { { "input", -3.5f }, { "drive", 4.25f }, { "warmth", 62.0f },
+                                                     { "bias", 20.0f },  { "mix", 85.0f },   { "output", 1.5f } };
+    for (const auto& [id, value] : values)
+        set (processor, id, value);
+    for (auto* knob : editor.getToneKnobs())
+        for (int i = 0; i < 20; ++i)
+            knob->timerCallback();
+}
+
+void typeInto (HxKnob& knob, const juce::String& text, bool commit)
+{
+    knob.openEntry();
+    if (auto* field = knob.getEntry())
+        field->setText (text, false);
+    if (commit)
+        knob.commitEntry();
+}
+
+void focusOn (juce::Component& component)
+{
+    if (component.isShowing())
+        component.grabKeyboardFocus();
+}
 
 const std::map<juce::String, State>& states()
 {
@@ -180,6 +238,55 @@ const std::map<juce::String, State>& states()
             } } },
         { "update", { "a newer release on offer", [] (OrvaneProcessor&) {} } },
         { "update-details", { "the release's details open", [] (OrvaneProcessor&) {}, true } },
+        { "applied-tooltip",
+          { "remastered with auto listen, DRIVE's tooltip open", remasterWithAutoListen, false, showDriveTooltip } },
+        { "readouts",
+          { "every tone knob just moved by automation", [] (OrvaneProcessor&) {}, false,
+            [] (OrvaneEditor& e)
+            { automateToneKnobs (e, *dynamic_cast<OrvaneProcessor*> (e.getAudioProcessor())); } } },
+        { "typed-entry",
+          { "a value being typed into DRIVE", [] (OrvaneProcessor&) {}, false,
+            [] (OrvaneEditor& e) { typeInto (*e.getToneKnobs()[1], "4.25", false); } } },
+        { "typed-refused",
+          { "OUTPUT refusing a word", [] (OrvaneProcessor&) {}, false,
+            [] (OrvaneEditor& e) { typeInto (*e.getToneKnobs()[5], "loud", true); } } },
+        { "typed-clamped",
+          { "OUTPUT after +15 was typed", [] (OrvaneProcessor&) {}, false,
+            [] (OrvaneEditor& e)
+            {
+                auto& output = *e.getToneKnobs()[5];
+                if (! output.isReadoutVisible())
+                    typeInto (output, "+15", true);
+                for (int i = 0; i < 20; ++i)
+                    output.timerCallback();
+            } } },
+        { "focus",
+          { "the keyboard focus on WARMTH after an arrow step", [] (OrvaneProcessor&) {}, false,
+            [] (OrvaneEditor& e)
+            {
+                auto& warmth = *e.getToneKnobs()[2];
+                if (! warmth.getSlider().hasKeyboardFocus (false))
+                {
+                    focusOn (warmth.getSlider());
+                    warmth.getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+                }
+                for (int i = 0; i < 20; ++i)
+                    warmth.timerCallback();
+            },
+            true } },
+        { "focus-modes",
+          { "the keyboard focus on the mode row", [] (OrvaneProcessor&) {}, false,
+            [] (OrvaneEditor& e)
+            {
+                auto& modes = e.getModeRow();
+                if (! modes.hasKeyboardFocus (false))
+                {
+                    focusOn (modes);
+                    modes.keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+                    modes.keyPressed (juce::KeyPress (juce::KeyPress::leftKey));
+                }
+            },
+            true } },
     };
     return all;
 }
@@ -251,10 +358,22 @@ bool render (const juce::String& name, const State& state, const juce::File& fol
     if (state.showDetails && editor->getUpdatePill() != nullptr)
         editor->getUpdatePill()->showDetails();
 
+    // Keyboard focus exists only on a real desktop.
+    const auto onDesktop = state.needsDisplay && std::getenv ("DISPLAY") != nullptr;
+    if (state.needsDisplay && ! onDesktop)
+        std::cerr << "  " << name << ": no display, so no keyboard focus to show (run under xvfb-run)\n";
+    if (onDesktop)
+    {
+        editor->setVisible (true);
+        editor->addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    }
+
     bool ok = true;
     for (const auto scale : { 1.0f, 1.5f })
     {
         editor->setSize (juce::roundToInt (1040.0f * scale), juce::roundToInt (490.0f * scale));
+        if (state.show)
+            state.show (*editor);
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         ok = ok && writePng (image, folder.getChildFile (name + (scale > 1.0f ? "@1.5x.png" : "@1x.png")));
     }
@@ -263,6 +382,8 @@ bool render (const juce::String& name, const State& state, const juce::File& fol
               << "; short-term " << processor.outputShortTermLufs.load() << " LUFS, integrated "
               << processor.outputIntegratedLufs.load() << " LUFS, true peak " << processor.outputTruePeakDb.load()
               << " dBTP\n";
+    if (onDesktop)
+        editor->removeFromDesktop();
     processor.editorBeingDeleted (created.get());
     return ok;
 }
@@ -270,6 +391,14 @@ bool render (const juce::String& name, const State& state, const juce::File& fol
 
 int main (int argc, char** argv)
 {
+    // With a display, the focus states put the editor on it. A bare X server (xvfb, no window
+    // manager) lacks the properties a window manager keeps, which the framework reports as X errors
+    // that end the program, unless it runs as an application, when it only logs them. This tool is
+    // then an application as far as the windowing is concerned (it never enters the framework's
+    // application start-up, which is all the application factory is used for besides this).
+    if (std::getenv ("DISPLAY") != nullptr)
+        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
+
     juce::ScopedJuceInitialiser_GUI juceRuntime;
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argc > 1 ? argv[1] : "editor-snapshots");

@@ -6,7 +6,8 @@
 // a real processor's parameters, with the meters, LEDs and tube driven to a mid-song state; the
 // window is resized to 1.5 times the design size for the 1.5x pictures, as a user would.
 // knobs-{enabled,disabled}@{1x,1.5x}.png: the six knob bodies at the editor's two diameters, a knob
-// without scale, one with given legends, and one showing its read-out.
+// without scale, one with given legends, one showing its read-out (a gain knob with its 0 dB mark),
+// one with a value in effect that is not its own, and one with its typed-entry field open.
 // *-<detail>-{enabled,disabled}@3x.png: close-ups of parts of both sheets at three times the size.
 
 #include "PluginProcessor.h"
@@ -63,6 +64,12 @@ public:
         biasKnob.setCap (Hx::Cap::yellow);
         mixKnob.setCap (Hx::Cap::grey);
         outputKnob.setCap (Hx::Cap::blue);
+        for (auto* gain : { &inputKnob, &outputKnob })
+        {
+            gain->signedValues = true;
+            gain->numLabels = 5;
+            gain->markPosition = 0.5f;
+        }
 
         inputMeter.setCaption ("INPUT");
         outputMeter.setCaption ("OUTPUT");
@@ -142,21 +149,24 @@ public:
     }
 
 private:
+    // Named as the editor names its own, though juce::AudioProcessorEditor has a plain one too.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")
     OrvaneProcessor& processor;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     VuMeter inputMeter, outputMeter;
     HxChoiceRow modeRow { parameter (processor, "mode"),
                           { "CD", "INSTAGRAM", "RADIO", "VINYL", "CLUB", "STREAMING" },
                           juce::Colour (0xfff0a12a),
                           52 };
     HxToggle limiterToggle { parameter (processor, "limiter"), "LIMITER", "LIMITER" };
-    HxKnob inputKnob { parameter (processor, "input"), "INPUT", HxKnob::Body::capDark, "" };
+    HxKnob inputKnob { parameter (processor, "input"), "INPUT", HxKnob::Body::capDark, "dB" };
     HxKnob driveKnob { parameter (processor, "drive"), "DRIVE", HxKnob::Body::capDark, "" };
-    HxKnob warmthKnob { parameter (processor, "warmth"), "WARMTH", HxKnob::Body::capDark, "" };
-    HxKnob biasKnob { parameter (processor, "bias"), "BIAS", HxKnob::Body::capDark, "" };
-    HxKnob mixKnob { parameter (processor, "mix"), "MIX", HxKnob::Body::capDark, "" };
-    HxKnob outputKnob { parameter (processor, "output"), "OUTPUT", HxKnob::Body::capDark, "" };
-    HxKnob dehissKnob { parameter (processor, "dehiss"), "DE-HISS", HxKnob::Body::steel2, "" };
-    HxKnob reviveKnob { parameter (processor, "revive"), "REVIVE", HxKnob::Body::steel2, "" };
+    HxKnob warmthKnob { parameter (processor, "warmth"), "WARMTH", HxKnob::Body::capDark, "%" };
+    HxKnob biasKnob { parameter (processor, "bias"), "BIAS", HxKnob::Body::capDark, "%" };
+    HxKnob mixKnob { parameter (processor, "mix"), "MIX", HxKnob::Body::capDark, "%" };
+    HxKnob outputKnob { parameter (processor, "output"), "OUTPUT", HxKnob::Body::capDark, "dB" };
+    HxKnob dehissKnob { parameter (processor, "dehiss"), "DE-HISS", HxKnob::Body::steel2, "%" };
+    HxKnob reviveKnob { parameter (processor, "revive"), "REVIVE", HxKnob::Body::steel2, "%" };
     HxTube tube;
     LedRow glueLeds;
     HxCaption glueCaption { "GLUE COMPRESSION" };
@@ -197,9 +207,15 @@ public:
         given.useLabelColour = true;
         given.labelColour = Hx::Palette::gold;
         formatted.valueToText = [] (float t) { return juce::String (juce::roundToInt (t * 100.0f)) + " %"; };
-        for (auto* k : { &noScale, &given, &formatted, &reading })
+        for (auto* k : { &noScale, &given, &formatted, &reading, &applied, &typing })
             panel.addAndMakeVisible (k);
         reading.setCap (Hx::Cap::orange);
+        reading.signedValues = true;
+        reading.numLabels = 5;
+        reading.markPosition = 0.5f;
+        applied.setCap (Hx::Cap::red);
+        applied.setAppliedPosition (0.62f);
+        typing.setCap (Hx::Cap::grey);
 
         setDesignSize (1040, 490);
     }
@@ -216,6 +232,8 @@ public:
         given.placeIn ({ 210, 384, 150, 90 }, 56);
         formatted.placeIn ({ 360, 384, 150, 90 }, 56);
         reading.placeIn ({ 510, 384, 150, 90 }, 56);
+        applied.placeIn ({ 660, 384, 150, 90 }, 56);
+        typing.placeIn ({ 810, 384, 150, 90 }, 56);
     }
 
     void driveDisplays()
@@ -223,6 +241,10 @@ public:
         reading.getSlider().onDragStart(); // held: the read-out shows
         for (auto* k : knobs)
             settle (*k);
+        settle (applied);
+        typing.openEntry();
+        if (auto* field = typing.getEntry())
+            field->setText ("-4.5 dB", false);
     }
 
     void setWidgetsEnabled (bool enabled)
@@ -241,6 +263,10 @@ private:
                        HxKnob::Body::steel, "" };
     HxKnob reading { parameter (dynamic_cast<OrvaneProcessor&> (processor), "output"), "READ-OUT",
                      HxKnob::Body::capDark, "dB" };
+    HxKnob applied { parameter (dynamic_cast<OrvaneProcessor&> (processor), "drive"), "APPLIED", HxKnob::Body::capDark,
+                     "" };
+    HxKnob typing { parameter (dynamic_cast<OrvaneProcessor&> (processor), "input"), "TYPING", HxKnob::Body::capDark,
+                    "dB" };
 };
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -323,7 +349,7 @@ int main (int argc, char** argv)
     };
     const std::vector<std::pair<juce::String, juce::Rectangle<int>>> knobDetails {
         { "row56", { 44, 60, 520, 180 } },
-        { "options", { 44, 370, 640, 110 } },
+        { "options", { 44, 370, 952, 110 } },
     };
 
     return render<FaceplateSheet> (processor, "faceplate", folder, faceplateDetails) &&

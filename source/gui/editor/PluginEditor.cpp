@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
+#include "AppliedValues.h"
 #include "ConsoleColours.h"
+#include "ControlTexts.h"
 #include "EditorLayout.h"
 #include "StatusLine.h"
 #include "gui/theme/Fonts.h"
@@ -66,14 +68,14 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     , driveParameter (p.apvts.getParameter (ParameterIds::drive))
     , modeRow (parameter (p, ParameterIds::mode), modeCaptions(), ConsoleColours::amberLamp, 52)
     , limiterToggle (parameter (p, ParameterIds::limiter), "LIMITER", "LIMITER")
-    , inputKnob (parameter (p, ParameterIds::input), "INPUT", HxKnob::Body::capDark, {})
+    , inputKnob (parameter (p, ParameterIds::input), "INPUT", HxKnob::Body::capDark, "dB")
     , driveKnob (parameter (p, ParameterIds::drive), "DRIVE", HxKnob::Body::capDark, {})
-    , warmthKnob (parameter (p, ParameterIds::warmth), "WARMTH", HxKnob::Body::capDark, {})
-    , biasKnob (parameter (p, ParameterIds::bias), "BIAS", HxKnob::Body::capDark, {})
-    , mixKnob (parameter (p, ParameterIds::mix), "MIX", HxKnob::Body::capDark, {})
-    , outputKnob (parameter (p, ParameterIds::output), "OUTPUT", HxKnob::Body::capDark, {})
-    , dehissKnob (parameter (p, ParameterIds::dehiss), "DE-HISS", HxKnob::Body::steel2, {})
-    , reviveKnob (parameter (p, ParameterIds::revive), "REVIVE", HxKnob::Body::steel2, {})
+    , warmthKnob (parameter (p, ParameterIds::warmth), "WARMTH", HxKnob::Body::capDark, "%")
+    , biasKnob (parameter (p, ParameterIds::bias), "BIAS", HxKnob::Body::capDark, "%")
+    , mixKnob (parameter (p, ParameterIds::mix), "MIX", HxKnob::Body::capDark, "%")
+    , outputKnob (parameter (p, ParameterIds::output), "OUTPUT", HxKnob::Body::capDark, "dB")
+    , dehissKnob (parameter (p, ParameterIds::dehiss), "DE-HISS", HxKnob::Body::steel2, "%")
+    , reviveKnob (parameter (p, ParameterIds::revive), "REVIVE", HxKnob::Body::steel2, "%")
     , glueCaption ("GLUE COMPRESSION")
     , tubeCaption (juce::CharPointer_UTF8 ("12AX7  \xc2\xb7  4X OVERSAMPLED"))
     , orvToggle (parameter (p, ParameterIds::orv), "ORV AI REMASTER", "ORV AI REMASTER")
@@ -116,8 +118,8 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
         widget->repaint();
 
     relistenButton.onClick = [this] { processor.restartListening(); };
-    relistenButton.setTooltip ("Start listening again from here (after an edit, or on a new song).");
-    modeRow.setTooltip ("Target: the loudness and tone each master mode aims for.");
+    setUpControlTexts();
+    setUpKeyboard();
 
     statusLabel.setFont (Fonts::engraved (12.0f));
     statusLabel.setColour (juce::Label::textColourId, ConsoleColours::statusText);
@@ -208,6 +210,85 @@ void OrvaneEditor::resized()
     loudnessReadout.setBounds (f.loudnessReadout);
 }
 
+//==============================================================================
+// Words, scales and keys of the controls.
+
+std::vector<std::pair<juce::Component*, ControlTexts::Control>> OrvaneEditor::controlsInFocusOrder()
+{
+    using C = ControlTexts::Control;
+    return { { &modeRow, C::modes },
+             { &limiterToggle, C::limiter },
+             { &inputKnob, C::input },
+             { &driveKnob, C::drive },
+             { &warmthKnob, C::warmth },
+             { &biasKnob, C::bias },
+             { &mixKnob, C::mix },
+             { &outputKnob, C::output },
+             { &orvToggle, C::orv },
+             { &orvAutoToggle, C::autoListen },
+             { &relistenButton, C::relisten },
+             { &dehissKnob, C::dehiss },
+             { &reviveKnob, C::revive } };
+}
+
+void OrvaneEditor::setUpControlTexts()
+{
+    for (auto& [component, control] : controlsInFocusOrder())
+    {
+        component->setTitle (ControlTexts::title (control));
+        if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (component))
+            tip->setTooltip (ControlTexts::tooltip (control));
+    }
+
+    for (int i = 0; i < modeRow.choices.size(); ++i)
+        modeRow.tips.add (ControlTexts::modeTooltip (i));
+
+    // The gain knobs read in signed decibels on a scale of 6 dB steps with unity marked; the knobs'
+    // key steps are 0.5 dB (0.1 with Shift), the others a hundredth of their range.
+    for (auto* gain : { &inputKnob, &outputKnob })
+    {
+        gain->signedValues = true;
+        gain->numLabels = 5;
+        gain->markPosition = 0.5f;
+        gain->stepSize = 0.5;
+    }
+
+    for (auto* knob : { &driveKnob, &warmthKnob, &dehissKnob, &reviveKnob })
+        knob->appliedColour = ConsoleColours::amberLamp;
+}
+
+void OrvaneEditor::setUpKeyboard()
+{
+    // Tab visits the faceplate section by section, left to right and top to bottom within each.
+    int order = 0;
+    for (auto& entry : controlsInFocusOrder())
+        entry.first->setExplicitFocusOrder (++order);
+}
+
+void OrvaneEditor::showApplied (HxKnob& knob, const AppliedValues::Knob& state, bool orv)
+{
+    switch (state.source)
+    {
+        case AppliedValues::Source::analysis:
+        {
+            const auto position = knob.positionFor (state.value);
+            knob.setAppliedPosition (position);
+            knob.setNote (
+                ControlTexts::setByOrvAi (knob.valueText (position), knob.valueText (knob.getTargetPosition())));
+            break;
+        }
+        case AppliedValues::Source::idle:
+            knob.setAppliedPosition (-1.0f);
+            knob.setNote (orv ? ControlTexts::idleUntilRemastered() : ControlTexts::idleWhileOrvOff());
+            break;
+        case AppliedValues::Source::own:
+            knob.setAppliedPosition (-1.0f);
+            knob.setNote ({});
+            break;
+    }
+}
+
+//==============================================================================
 float OrvaneEditor::driveNormalised() const
 {
     return driveParameter != nullptr ? driveParameter->getValue() : 0.5f;
@@ -240,6 +321,13 @@ void OrvaneEditor::tick()
         control->setEnabled (usable.orvControls);
     dehissKnob.setEnabled (usable.restorationKnobs);
     reviveKnob.setEnabled (usable.restorationKnobs);
+
+    // What is in effect on the knobs Orv AI can drive.
+    const auto applied = AppliedValues::forState (orv, autoListen, analysis);
+    showApplied (driveKnob, applied.drive, orv);
+    showApplied (warmthKnob, applied.warmth, orv);
+    showApplied (dehissKnob, applied.dehiss, orv);
+    showApplied (reviveKnob, applied.revive, orv);
 
     // An unchanged status costs nothing: the label is not touched at all.
     if (const auto text = StatusLine::text (orv, autoListen, analysis); text != statusLabel.getText())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AppliedValues.h"
+#include "ControlTexts.h"
 #include "PluginProcessor.h"
 #include "gui/widgets/HxWidgets.h"
 #include "update/UpdatePill.h"
@@ -50,6 +52,12 @@ public:
 private:
     float driveNormalised() const;
     void refreshLoudness();
+
+    // Words, scales and keys of the controls.
+    std::vector<std::pair<juce::Component*, ControlTexts::Control>> controlsInFocusOrder();
+    void setUpControlTexts();
+    void setUpKeyboard();
+    static void showApplied (HxKnob& knob, const AppliedValues::Knob& state, bool orv);
 
     // Named as the editor's own reference, though juce::AudioProcessorEditor has a plain one too.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow-field")

@@ -1,6 +1,7 @@
 #include "StatusLine.h"
 
 #include "engine/ListenState.h"
+#include "engine/SmoothedControls.h"
 
 #include <cmath>
 #include <cstdio>
@@ -26,11 +27,10 @@ juce::String remasteredLine (const Analysis& a)
 
 Availability availability (bool orv, bool autoListen, int listenState) noexcept
 {
-    if (! orv)
-        return {};
-
-    const auto setByAnalysis = autoListen && listenState == ListenState::Remastered;
-    return { true, ! setByAnalysis };
+    ParameterValues switches;
+    switches.orv = orv;
+    switches.orvAuto = autoListen;
+    return { orv, restorationSource (switches, listenState) == RestorationSource::knob };
 }
 
 juce::String text (bool orv, bool autoListen, const Analysis& a)

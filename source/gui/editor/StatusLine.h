@@ -26,7 +26,8 @@ struct Availability
 };
 
 // With Orv AI off nothing of its section is usable; with it on, the restoration knobs are the
-// user's unless the analysis has set them itself (auto listen on and the song remastered).
+// user's in manual use only: with auto listen on they do nothing until the analysis has a result,
+// and then the result replaces them (the processor's rule).
 Availability availability (bool orv, bool autoListen, int listenState) noexcept;
 
 // The status read-out; the remastered text has two lines.

@@ -1,5 +1,7 @@
 #include "Paint.h"
 
+#include "Palette.h"
+
 namespace Paint
 {
 namespace
@@ -177,6 +179,12 @@ void phillips (juce::Graphics& g, juce::Point<float> centre, float radius, float
         g.drawLine (slot.getStart().x + 0.4f, slot.getStart().y + 0.5f, slot.getEnd().x + 0.4f, slot.getEnd().y + 0.5f,
                     highlight);
     }
+}
+
+void focusRing (juce::Graphics& g, juce::Rectangle<float> bounds)
+{
+    g.setColour (Hx::Palette::orange.withAlpha ((juce::uint8) 0xe6));
+    g.drawRoundedRectangle (bounds.reduced (0.6f), 4.0f, 1.2f);
 }
 
 void engrave (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,

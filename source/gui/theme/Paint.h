@@ -29,6 +29,9 @@ const juce::Image& grainTile();
 // A domed Phillips screw head of `radius` centred on `centre`, its cross turned by `angleRadians`.
 void phillips (juce::Graphics& g, juce::Point<float> centre, float radius, float angleRadians);
 
+// The keyboard focus on a control: a thin ring of the accent colour just inside `bounds`.
+void focusRing (juce::Graphics& g, juce::Rectangle<float> bounds);
+
 // Engraved text: a highlight copy (light plates) or a shadow copy (dark plates) just below, then
 // the text itself in `colour`. `lightPlate` says the background is light. No ellipsis is added.
 void engrave (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, juce::Colour colour,

@@ -1,8 +1,46 @@
 #include "HxChoiceRow.h"
 
 #include "HxPushControl.h"
+#include "gui/theme/Paint.h"
 #include "gui/theme/PaintHardware.h"
 #include "gui/theme/Palette.h"
+
+HxChoiceRow::ChoiceItem::ChoiceItem (HxChoiceRow& ownerToUse, int indexToUse)
+    : owner (ownerToUse)
+    , index (indexToUse)
+{
+    setInterceptsMouseClicks (false, false);
+}
+
+class HxChoiceRow::ChoiceItem::Handler : public juce::AccessibilityHandler
+{
+public:
+    explicit Handler (ChoiceItem& itemToWrap)
+        : juce::AccessibilityHandler (
+              itemToWrap, juce::AccessibilityRole::radioButton,
+              juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                      [&itemToWrap] { itemToWrap.owner.select (itemToWrap.index); }))
+        , item (itemToWrap)
+    {
+    }
+
+    juce::String getTitle() const override { return item.owner.choices[item.index]; }
+    juce::String getHelp() const override { return item.owner.tips[item.index]; }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return item.owner.getSelected() == item.index ? state.withChecked() : state;
+    }
+
+private:
+    ChoiceItem& item;
+};
+
+std::unique_ptr<juce::AccessibilityHandler> HxChoiceRow::ChoiceItem::createAccessibilityHandler()
+{
+    return std::make_unique<Handler> (*this);
+}
 
 HxChoiceRow::HxChoiceRow (juce::RangedAudioParameter& parameter, juce::StringArray captions, juce::Colour lampColour,
                           int maxWidth)
@@ -21,6 +59,8 @@ HxChoiceRow::HxChoiceRow (juce::RangedAudioParameter& parameter, juce::StringArr
           },
           nullptr)
 {
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
     attachment.sendInitialUpdate();
 }
 
@@ -58,6 +98,56 @@ int HxChoiceRow::hitIndex (const juce::Array<juce::Rectangle<int>>& buttonsToTes
 void HxChoiceRow::resized()
 {
     buttons = layoutButtons (choices.size(), getWidth(), getHeight(), maxButtonWidth, gap);
+
+    if (items.size() != (size_t) buttons.size())
+    {
+        items.clear();
+        for (int i = 0; i < buttons.size(); ++i)
+            addAndMakeVisible (*items.emplace_back (std::make_unique<ChoiceItem> (*this, i)));
+    }
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->setBounds (buttons[(int) i]);
+}
+
+void HxChoiceRow::select (int index)
+{
+    if (isEnabled() && index != selected && index >= 0 && index < choices.size())
+        attachment.setValueAsCompleteGesture ((float) index);
+}
+
+bool HxChoiceRow::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getModifiers().isAnyModifierKeyDown())
+        return false;
+
+    const auto code = key.getKeyCode();
+    if (code == juce::KeyPress::leftKey || code == juce::KeyPress::upKey)
+        select (selected - 1);
+    else if (code == juce::KeyPress::rightKey || code == juce::KeyPress::downKey)
+        select (selected + 1);
+    else if (code == juce::KeyPress::homeKey)
+        select (0);
+    else if (code == juce::KeyPress::endKey)
+        select (choices.size() - 1);
+    else
+        return false;
+
+    return true;
+}
+
+void HxChoiceRow::focusGained (FocusChangeType)
+{
+    repaint();
+}
+
+void HxChoiceRow::focusLost (FocusChangeType)
+{
+    repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> HxChoiceRow::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
 }
 
 void HxChoiceRow::mouseMove (const juce::MouseEvent& e)
@@ -118,4 +208,7 @@ void HxChoiceRow::paint (juce::Graphics& g)
 
     if (faded)
         g.endTransparencyLayer();
+
+    if (hasKeyboardFocus (false) && juce::isPositiveAndBelow (selected, buttons.size()))
+        Paint::focusRing (g, buttons.getReference (selected).toFloat().expanded (2.0f, 0.0f));
 }

@@ -7,6 +7,8 @@ HxEditorBase::HxEditorBase (juce::AudioProcessor& processorToEdit, const juce::S
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addAndMakeVisible (panel);
     startTimer (tickIntervalMs);
 }
@@ -41,6 +43,33 @@ void HxEditorBase::resized()
     panel.setTransform ({});
     panel.setBounds (0, 0, designWidth, designHeight);
     panel.setTransform (juce::AffineTransform::scale (scale));
+}
+
+std::vector<juce::Component*> HxEditorBase::focusOrder()
+{
+    std::vector<juce::Component*> order;
+    for (auto* c : juce::KeyboardFocusTraverser().getAllComponents (this))
+        if (c->getWantsKeyboardFocus())
+            order.push_back (c);
+    return order;
+}
+
+bool HxEditorBase::keyPressed (const juce::KeyPress& key)
+{
+    // Only Tab and Shift+Tab, and only while the editor holds the focus itself: a control that has it
+    // passes Tab on by the usual traversal.
+    const auto mods = key.getModifiers().withoutMouseButtons();
+    const auto shifted = mods == juce::ModifierKeys (juce::ModifierKeys::shiftModifier);
+    if (key.getKeyCode() != juce::KeyPress::tabKey || (mods != juce::ModifierKeys() && ! shifted) ||
+        ! hasKeyboardFocus (false))
+        return false;
+
+    const auto order = focusOrder();
+    if (order.empty())
+        return false;
+
+    (shifted ? order.back() : order.front())->grabKeyboardFocus();
+    return true;
 }
 
 void HxEditorBase::timerCallback()

@@ -13,6 +13,10 @@
 // A subclass builds its widgets, adds them to `panel`, and calls setDesignSize() as the last step of
 // its constructor. Its resized() calls HxEditorBase::resized() first, then places widgets in design
 // pixels.
+//
+// The editor is the keyboard's focus container: it takes the focus itself when its window does (so
+// no control lights up unasked), and Tab from there enters its controls, first or (Shift) last, in
+// their focus order; Tab then cycles among them.
 class HxEditorBase
     : public juce::AudioProcessorEditor
     , public juce::Timer
@@ -27,11 +31,15 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     // Periodic refresh, on the message thread; the base does nothing.
     virtual void tick() {}
 
     void timerCallback() override;
+
+    // The controls Tab visits, in order (those that want the focus and are enabled and visible).
+    std::vector<juce::Component*> focusOrder();
 
     // Fixes the faceplate's size in design pixels, makes the window resizable between that size and
     // 1.5 times it in the same proportion, and opens it at the design size.

@@ -24,6 +24,7 @@ public:
 private:
     void clicked() override;
     bool isLit() const override { return on; }
+    bool isSwitch() const override { return true; }
     juce::String caption() const override { return on ? onText : offText; }
 
     juce::ParameterAttachment attachment;

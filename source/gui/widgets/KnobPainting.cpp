@@ -202,18 +202,55 @@ void paintHalo (juce::Graphics& g, juce::Point<float> centre, float radius, floa
     g.drawEllipse (circle (centre, 1.15f * radius), 1.5f);
 }
 
+void paintMark (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, juce::Colour colour)
+{
+    g.setColour (colour);
+    radialLine (g, centre, angle, 1.04f * radius, 1.3f * radius, 2.0f);
+}
+
+void paintApplied (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, juce::Colour colour)
+{
+    // The arc runs in the gap between the skirt and the scale's ticks, lit like a lamp: a faint glow
+    // under a bright core.
+    const auto arcRadius = 1.05f * radius;
+    const auto thickness = juce::jmax (1.6f, 0.06f * radius);
+    juce::Path arc;
+    arc.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, HxKnob::sweepStart, angle, true);
+
+    g.setColour (colour.withAlpha (0.3f));
+    g.strokePath (arc,
+                  juce::PathStrokeType (thickness + 2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (colour);
+    g.strokePath (arc, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    radialLine (g, centre, angle, 0.98f * radius, 1.28f * radius, 2.0f);
+}
+
+juce::Font readoutFont()
+{
+    return Fonts::mono (HxKnob::readoutFontSize);
+}
+
+float readoutTextWidth (const juce::String& text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (readoutFont(), Paint::utf8 (text), 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+
+juce::Rectangle<float> readoutBubble (float textWidth, juce::Point<float> centre, float radius, int componentWidth)
+{
+    const auto width = juce::jmin (textWidth + 14.0f, (float) componentWidth - 2.0f);
+    const auto x =
+        juce::jlimit (1.0f, juce::jmax (1.0f, (float) componentWidth - 1.0f - width), centre.x - width / 2.0f);
+    return { x, centre.y - radius - 14.5f, width, 17.0f };
+}
+
 void paintReadout (juce::Graphics& g, const juce::String& text, juce::Point<float> centre, float radius,
                    int componentWidth)
 {
-    const auto font = Fonts::mono (9.5f);
     const auto shown = Paint::utf8 (text);
-
-    juce::GlyphArrangement glyphs;
-    glyphs.addLineOfText (font, shown, 0.0f, 0.0f);
-    const auto textWidth = glyphs.getBoundingBox (0, -1, true).getWidth();
-
-    const auto width = juce::jmin (textWidth + 14.0f, (float) componentWidth + 30.0f);
-    const juce::Rectangle<float> bubble (centre.x - width / 2.0f, centre.y - radius - 14.5f, width, 17.0f);
+    const auto bubble = readoutBubble (readoutTextWidth (shown), centre, radius, componentWidth);
+    const auto width = bubble.getWidth();
 
     Paint::softShadow (g, bubble, 5.0f, 0.35f, 3.0f, 1.5f);
     g.setColour (Hx::Palette::ink.withAlpha ((juce::uint8) 0xf0));
@@ -222,7 +259,7 @@ void paintReadout (juce::Graphics& g, const juce::String& text, juce::Point<floa
     g.drawRoundedRectangle (bubble.getX() + 0.5f, bubble.getY() + 0.5f, juce::jmax (0.0f, width - 1.0f), 16.0f, 5.0f,
                             1.0f);
     g.setColour (Hx::Palette::orange);
-    g.setFont (font);
+    g.setFont (readoutFont());
     g.drawText (shown, bubble.toNearestInt(), juce::Justification::centred, false);
 }
 } // namespace KnobPainting

@@ -28,7 +28,21 @@ void paintBody (juce::Graphics& g, const BodyLook& look);
 
 void paintHalo (juce::Graphics& g, juce::Point<float> centre, float radius, float hover, bool onLight);
 
-// The value bubble over the upper part of the scale.
+// A reference point on the scale (0 dB): a tick longer and bolder than the others.
+void paintMark (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, juce::Colour colour);
+
+// The value in effect when it is not the knob's own: an arc round the skirt from the start of the
+// sweep to `angle`, and a mark across the scale at `angle`.
+void paintApplied (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, juce::Colour colour);
+
+// The read-out's font, and the width its text takes in it.
+juce::Font readoutFont();
+float readoutTextWidth (const juce::String& text);
+
+// The value bubble over the upper part of the scale: the text's width plus a margin, centred on the
+// knob, kept inside the component.
+juce::Rectangle<float> readoutBubble (float textWidth, juce::Point<float> centre, float radius, int componentWidth);
+
 void paintReadout (juce::Graphics& g, const juce::String& text, juce::Point<float> centre, float radius,
                    int componentWidth);
 } // namespace KnobPainting

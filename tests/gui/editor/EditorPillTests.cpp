@@ -1,6 +1,5 @@
 #include "EditorTestSupport.h"
 
-#include "gui/editor/ConsoleColours.h"
 #include "gui/theme/Fonts.h"
 
 namespace
@@ -19,14 +18,6 @@ protected:
     }
 
     hxupdate::UpdatePill& pill() { return *editor->getUpdatePill(); }
-
-    // The pill's width for its current text: measured at 12.4 in its own font, at least 76, plus 20.
-    int widthForText() const
-    {
-        const auto& style = editor->getUpdatePill()->getStyle();
-        const auto measured = style.font.withHeight (12.4f).getStringWidthFloat (editor->getUpdatePill()->getText());
-        return juce::jmax (juce::roundToInt (measured), 76) + 20;
-    }
 
     int publications = 0;
 };
@@ -54,30 +45,36 @@ TEST_F (EditorPill, ShowsAnOfferedReleaseRightAlignedInTheTopBand)
     EXPECT_EQ (pill().getBounds(), Rect (868 - 96, 20, 96, 20));
 }
 
+// Each step flips the pill's visibility, so the editor lays it out again: right edge at 868, as
+// wide as the pill asks (the pill's own tests check what that width holds), 96 at the least and
+// never wider than 200, so that an endless version cannot cover the title strip.
 TEST_F (EditorPill, LaysOutAgainWhenItAppearsAndDisappears)
 {
-    // A long version makes the pill wider than its minimum, so the re-layout shows in its width.
-    const juce::String longVersion = "1.3.0-preview.20250301";
-
     struct Step
     {
         juce::String version;
         bool visible;
+        int minWidth, maxWidth;
     };
-    const Step steps[] = { { longVersion, true }, { "1.1.0", false }, { "2.0.0", true } };
+    const Step steps[] = { { "1.3.0-preview.20250301", true, 97, 199 },
+                           { "1.1.0", false, 96, 96 },
+                           { "2.0.0", true, 96, 96 },
+                           { "1.0.0", false, 96, 96 },
+                           { "3.0.0-" + juce::String::repeatedString ("W", 300), true, 200, 200 } };
 
     for (const auto& step : steps)
     {
-        SCOPED_TRACE (step.version);
+        SCOPED_TRACE (step.version.substring (0, 20));
         publish (step.version);
         ASSERT_EQ (pill().isVisible(), step.visible);
 
-        const auto width = widthForText();
-        EXPECT_EQ (pill().getBounds(), Rect (868 - width, 20, width, 20)) << pill().getText();
-        if (step.version == longVersion)
-        {
-            EXPECT_GT (width, 96);
-        }
+        const auto bounds = pill().getBounds();
+        EXPECT_EQ (bounds.getWidth(), pill().getPreferredWidth());
+        EXPECT_GE (bounds.getWidth(), step.minWidth);
+        EXPECT_LE (bounds.getWidth(), step.maxWidth);
+        EXPECT_EQ (bounds.getRight(), 868);
+        EXPECT_EQ (bounds.getY(), 20);
+        EXPECT_EQ (bounds.getHeight(), 20);
     }
 }
 
@@ -98,12 +95,12 @@ TEST_F (EditorPill, KeepsItsWidthWhenOnlyTheVersionChanges)
 TEST_F (EditorPill, WearsTheConsoleColours)
 {
     const auto& style = pill().getStyle();
-    EXPECT_EQ (style.pillFill, ConsoleColours::tubeGlow);
-    EXPECT_EQ (style.pillText, juce::Colours::white);
-    EXPECT_EQ (style.cardFill, ConsoleColours::darkPanel);
-    EXPECT_EQ (style.text, ConsoleColours::cream);
-    EXPECT_EQ (style.dimText, ConsoleColours::dimCream);
-    EXPECT_EQ (style.accent, ConsoleColours::tubeGlow);
+    EXPECT_EQ (style.pillFill.getARGB(), 0xffff6a1au);
+    EXPECT_EQ (style.pillText.getARGB(), 0xffffffffu);
+    EXPECT_EQ (style.cardFill.getARGB(), 0xff1c1d1fu);
+    EXPECT_EQ (style.text.getARGB(), 0xffe8dfc8u);
+    EXPECT_EQ (style.dimText.getARGB(), 0xff9a9282u);
+    EXPECT_EQ (style.accent.getARGB(), 0xffff6a1au);
     EXPECT_FLOAT_EQ (style.font.getHeight(), Fonts::engraved (11.0f).getHeight());
     EXPECT_EQ (style.font.getTypefaceName(), Fonts::engraved (11.0f).getTypefaceName());
     EXPECT_FLOAT_EQ (style.cornerRadius, 3.0f);
@@ -138,9 +135,19 @@ TEST_F (EditorPill, ClosingTheEditorWithItsDetailsOpenTakesThePanelAlong)
     ASSERT_NE (pill().getDetails(), nullptr);
     EXPECT_EQ (pill().getDetails()->getParentComponent(), &editor->getPanel())
         << "over the whole faceplate, magnified with it";
+    EXPECT_EQ (pill().getDetails()->getBounds(), editor->getPanel().getLocalBounds());
 
+    // A close request still on its way when the window goes finds nothing to touch (the
+    // sanitizer builds would catch a touch), and the next window works as the first did.
+    const juce::Component::SafePointer<juce::Component> panel (pill().getDetails());
+    pill().getDetails()->close();
     closeEditor();
-    EditorTest::dispatchPending(); // a late close request must find nothing to touch
-    SUCCEED();
+    EXPECT_EQ (panel.getComponent(), nullptr) << "deleted with the window";
+    EditorTest::dispatchPending();
+
+    openEditor();
+    ASSERT_TRUE (pill().isVisible());
+    pill().showDetails();
+    EXPECT_NE (pill().getDetails(), nullptr);
 }
 } // namespace

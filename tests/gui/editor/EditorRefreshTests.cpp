@@ -72,13 +72,14 @@ TEST_F (EditorRefresh, OrvAiControlsFollowTheSwitchesAndTheListenState)
     };
     const Step steps[] = {
         { "Orv AI off", false, true, 0, false, false, "ORV AI is off" },
-        { "switched on", true, true, 1, true, true, "LISTENING..." },
+        { "switched on: listening, de-hiss and revive idle", true, true, 1, true, false, "LISTENING..." },
+        { "listening in manual use", true, false, 1, true, true, "LISTENING..." },
         { "a window accepted", true, true, 2, true, false, "REMASTERED" },
         { "auto listen off", true, false, 2, true, true, "REMASTERED" },
         { "auto listen on again", true, true, 2, true, false, "REMASTERED" },
-        { "RE-LISTEN", true, true, 1, true, true, "LISTENING..." },
+        { "RE-LISTEN", true, true, 1, true, false, "LISTENING..." },
         { "switched off while remastered", false, true, 2, false, false, "ORV AI is off" },
-        { "an unknown state", true, true, 9, true, true, "READY" },
+        { "an unknown state", true, true, 9, true, false, "READY" },
     };
 
     EXPECT_TRUE (editor->getStatusLabel().getText().isEmpty()) << "empty until the first tick";

@@ -69,7 +69,7 @@ TEST (StatusLine, NumbersArePrintedAsPrintfWould)
     }
 }
 
-TEST (StatusLine, RestorationKnobsAreTheUsersUnlessTheAnalysisSetThem)
+TEST (StatusLine, RestorationKnobsAreTheUsersInManualUseOnly)
 {
     struct Case
     {
@@ -77,10 +77,12 @@ TEST (StatusLine, RestorationKnobsAreTheUsersUnlessTheAnalysisSetThem)
         int listenState;
         bool orvControls, knobs;
     };
+    // With auto listen on they have no effect while the analysis listens, and its result replaces
+    // them afterwards: usable only with auto listen off.
     const Case cases[] = {
         { false, false, 0, false, false }, { false, true, 2, false, false }, { false, false, 2, false, false },
-        { true, true, 1, true, true },     { true, true, 2, true, false },   { true, false, 2, true, true },
-        { true, true, 0, true, true },     { true, true, 5, true, true },
+        { true, true, 1, true, false },    { true, true, 2, true, false },   { true, false, 2, true, true },
+        { true, true, 0, true, false },    { true, true, 5, true, false },   { true, false, 1, true, true },
     };
     for (const auto& c : cases)
     {

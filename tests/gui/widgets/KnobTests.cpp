@@ -45,12 +45,12 @@ TEST (HxKnobGeometry, SizesTheComponentFromTheDiameter)
         int width, height;
         float centreY;
     };
-    // d 60: r 30, legends 7.8, band 13.65, scale radius 37.2. d 36: legends clamp to 7.5.
+    // Legends are at least 9.5 high (readable at 1x): d 60 has r 30, band 16.625, scale radius 37.2.
+    // d 84 gives 10.92, clamped to 10.5.
     const Case cases[] = {
-        { 60, true, 114, 119, 16.0f + 13.65f + 37.2f },
-        { 60, false, 91, 95, 16.0f + 2.0f + 37.2f },
-        { 36, true, 83, 88, 16.0f + 13.125f + 22.32f },
-        { 56, true, 108, 113, 16.0f + 13.125f + 34.72f },
+        { 60, true, 123, 125, 16.0f + 16.625f + 37.2f },  { 60, false, 94, 95, 16.0f + 2.0f + 37.2f },
+        { 36, true, 93, 95, 16.0f + 16.625f + 22.32f },   { 56, true, 118, 120, 16.0f + 16.625f + 34.72f },
+        { 84, true, 158, 158, 16.0f + 18.375f + 52.08f },
     };
 
     for (const auto& c : cases)
@@ -126,8 +126,8 @@ TEST_F (HxKnobFixture, StartsOnTheParameterWithoutEasing)
 
     EXPECT_FLOAT_EQ (knob.getTargetPosition(), 0.3f);
     EXPECT_FLOAT_EQ (knob.getShownPosition(), 0.3f);
-    EXPECT_EQ (knob.getWidth(), 114);
-    EXPECT_EQ (knob.getHeight(), 119);
+    EXPECT_EQ (knob.getWidth(), 123);
+    EXPECT_EQ (knob.getHeight(), 125);
 }
 
 TEST_F (HxKnobFixture, PointerEasesTowardsAutomationAndTheTimerStopsOnceSettled)
@@ -143,6 +143,7 @@ TEST_F (HxKnobFixture, PointerEasesTowardsAutomationAndTheTimerStopsOnceSettled)
         level.setValueNotifyingHost (target);
         ASSERT_TRUE (knob.isTimerRunning());
         ASSERT_NEAR (knob.getTargetPosition(), target, 1e-6f);
+        EXPECT_TRUE (knob.isReadoutVisible()) << "automation shows the new value for a moment";
 
         // Each tick covers 45 % of what remains while more than 0.0005 remains, then snaps.
         while (std::abs (knob.getTargetPosition() - knob.getShownPosition()) > 0.0005f)
@@ -155,7 +156,11 @@ TEST_F (HxKnobFixture, PointerEasesTowardsAutomationAndTheTimerStopsOnceSettled)
 
         knob.timerCallback();
         EXPECT_EQ (knob.getShownPosition(), knob.getTargetPosition());
-        EXPECT_FALSE (knob.isTimerRunning()) << "an idle knob keeps no timer running";
+
+        // Then the read-out goes, and the timer with it: an idle knob keeps no timer running.
+        EXPECT_LE (settle (knob), HxKnob::readoutFramesAfterChange + 1);
+        EXPECT_FALSE (knob.isTimerRunning());
+        EXPECT_FALSE (knob.isReadoutVisible());
     }
 }
 
@@ -172,12 +177,12 @@ TEST_F (HxKnobFixture, DoubleClickResetsOnlyAnEnabledKnobButAlwaysShowsTheReadou
         knob.getSlider().mouseDoubleClick (WidgetTest::mouseAt (knob.getSlider(), { 10.0f, 10.0f }, 2));
 
         EXPECT_NEAR (gain.getValue(), enabled ? gain.getDefaultValue() : 0.9f, 1e-6f);
-        EXPECT_EQ (knob.getReadoutFrames(), HxKnob::readoutFramesAfterClick);
+        EXPECT_EQ (knob.getReadoutFrames(), HxKnob::readoutFramesAfterChange);
         EXPECT_TRUE (knob.isReadoutVisible());
         EXPECT_TRUE (knob.isTimerRunning());
 
         // The read-out outlasts the pointer's easing, then goes, and the timer with it.
-        EXPECT_EQ (settle (knob), HxKnob::readoutFramesAfterClick + 1);
+        EXPECT_EQ (settle (knob), HxKnob::readoutFramesAfterChange + 1);
         EXPECT_FALSE (knob.isReadoutVisible());
     }
 }
@@ -192,8 +197,8 @@ TEST_F (HxKnobFixture, ReadoutStaysWhileDraggingAndForItsFramesAfter)
     EXPECT_EQ (settle (knob, 100), 100) << "the timer keeps running while the knob is held";
 
     knob.getSlider().onDragEnd();
-    EXPECT_EQ (knob.getReadoutFrames(), HxKnob::readoutFramesAfterDrag);
-    for (int i = 0; i < HxKnob::readoutFramesAfterDrag; ++i)
+    EXPECT_EQ (knob.getReadoutFrames(), HxKnob::readoutFramesAfterChange);
+    for (int i = 0; i < HxKnob::readoutFramesAfterChange; ++i)
     {
         EXPECT_TRUE (knob.isReadoutVisible());
         knob.timerCallback();
@@ -243,8 +248,8 @@ TEST_F (HxKnobFixture, PlaceInCentresTheKnobInItsCell)
     HxKnob knob (amount, "Drive", HxKnob::Body::capDark, "");
     knob.placeIn ({ 54, 234, 130, 110 }, 56);
 
-    EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (54 + 65 - 54, 234 + 55 - 56, 108, 113));
+    EXPECT_EQ (knob.getBounds(), juce::Rectangle<int> (54 + 65 - 59, 234 + 55 - 60, 118, 120));
     // The hit area is a square of 1.12 diameters on the knob's centre.
-    EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (23, 32, 63, 63));
+    EXPECT_EQ (knob.getSlider().getBounds(), juce::Rectangle<int> (28, 36, 63, 63));
 }
 } // namespace

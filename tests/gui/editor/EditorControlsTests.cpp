@@ -1,0 +1,237 @@
+#include "EditorTestSupport.h"
+
+#include "ModeTable.h"
+#include "gui/editor/ControlTexts.h"
+#include "gui/editor/EditorLayout.h"
+#include "gui/widgets/KnobPainting.h"
+
+#include <set>
+
+// The faceplate's controls as a user reaches them without the mouse's drag: their words, their
+// values with units, the keyboard, typed values and accessibility.
+namespace
+{
+using EditorControls = EditorTest::EditorFixture;
+
+struct Control
+{
+    const char* title;
+    juce::Component& (*focusable) (OrvaneEditor&); // what takes the keyboard focus
+    juce::AccessibilityRole role;
+};
+
+HxKnob& knob (OrvaneEditor& e, int i)
+{
+    return *e.getToneKnobs()[(size_t) i];
+}
+
+// In the order Tab visits them.
+const Control controls[] = {
+    { "TARGET", [] (OrvaneEditor& e) -> juce::Component& { return e.getModeRow(); }, juce::AccessibilityRole::group },
+    { "LIMITER", [] (OrvaneEditor& e) -> juce::Component& { return e.getLimiterToggle(); },
+      juce::AccessibilityRole::toggleButton },
+    { "INPUT", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 0).getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "DRIVE", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 1).getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "WARMTH", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 2).getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "BIAS", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 3).getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "MIX", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 4).getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "OUTPUT", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 5).getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "ORV AI REMASTER", [] (OrvaneEditor& e) -> juce::Component& { return e.getOrvToggle(); },
+      juce::AccessibilityRole::toggleButton },
+    { "AUTO LISTEN", [] (OrvaneEditor& e) -> juce::Component& { return e.getOrvAutoToggle(); },
+      juce::AccessibilityRole::toggleButton },
+    { "RE-LISTEN", [] (OrvaneEditor& e) -> juce::Component& { return e.getRelistenButton(); },
+      juce::AccessibilityRole::button },
+    { "DE-HISS", [] (OrvaneEditor& e) -> juce::Component& { return e.getDehissKnob().getSlider(); },
+      juce::AccessibilityRole::slider },
+    { "REVIVE", [] (OrvaneEditor& e) -> juce::Component& { return e.getReviveKnob().getSlider(); },
+      juce::AccessibilityRole::slider },
+};
+
+// The handler the framework would hand an accessibility client (it hands none out off-screen).
+std::unique_ptr<juce::AccessibilityHandler> handlerOf (juce::Component& c)
+{
+    if (auto* slider = dynamic_cast<HxKnob::KnobSlider*> (&c))
+        return slider->createAccessibilityHandler();
+    if (auto* push = dynamic_cast<HxPushControl*> (&c))
+        return push->createAccessibilityHandler();
+    if (auto* row = dynamic_cast<HxChoiceRow*> (&c))
+        return row->createAccessibilityHandler();
+    return {};
+}
+
+juce::String tooltipOf (juce::Component& c)
+{
+    auto* client = dynamic_cast<juce::TooltipClient*> (&c);
+    return client != nullptr ? client->getTooltip() : juce::String();
+}
+
+void setManualOrvAi (juce::AudioProcessorValueTreeState& state, bool on)
+{
+    state.getParameter ("orv")->setValueNotifyingHost (on ? 1.0f : 0.0f);
+    state.getParameter ("orvauto")->setValueNotifyingHost (0.0f);
+}
+
+//==============================================================================
+TEST_F (EditorControls, EveryControlSaysWhatItDoesInItsOwnWords)
+{
+    std::set<juce::String> seen;
+    for (const auto& c : controls)
+    {
+        SCOPED_TRACE (c.title);
+        auto& control = c.focusable (*editor);
+        const auto tip = tooltipOf (control);
+        EXPECT_GT (tip.length(), 20);
+        EXPECT_TRUE (seen.insert (tip).second) << "a tooltip of its own";
+    }
+    EXPECT_EQ (tooltipOf (editor->getModeRow()), "Target: the loudness and tone each master mode aims for.");
+    EXPECT_EQ (tooltipOf (editor->getRelistenButton()),
+               "Start listening again from here (after an edit, or on a new song).");
+
+    // Each mode's button names its target loudness and ceiling.
+    auto& modes = editor->getModeRow();
+    ASSERT_EQ (modes.tips.size(), (int) kModes.size());
+    for (int i = 0; i < modes.tips.size(); ++i)
+    {
+        SCOPED_TRACE (modes.choices[i]);
+        EXPECT_TRUE (modes.tips[i].contains (juce::String (kModes[(size_t) i].targetLufs, 1) + " LUFS"));
+        EXPECT_TRUE (modes.tips[i].contains (juce::String (kModes[(size_t) i].ceilingDb, 1) + " dBTP"));
+        EXPECT_TRUE (seen.insert (modes.tips[i]).second);
+    }
+}
+
+TEST_F (EditorControls, AccessibilityClientsGetARoleATitleAndHelpForEachControl)
+{
+    for (const auto& c : controls)
+    {
+        SCOPED_TRACE (c.title);
+        auto& control = c.focusable (*editor);
+        const auto handler = handlerOf (control);
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getRole(), c.role);
+        EXPECT_EQ (handler->getTitle(), c.title);
+        if (c.role != juce::AccessibilityRole::group)
+        {
+            EXPECT_EQ (handler->getHelp(), tooltipOf (control));
+        }
+    }
+
+    // Knob values are read with their units, as the read-outs show them.
+    const std::pair<HxKnob*, const char*> values[] = {
+        { &knob (*editor, 0), "0.0 dB" },       { &knob (*editor, 1), "3.00" },
+        { &knob (*editor, 2), "50.0 %" },       { &knob (*editor, 3), "35.0 %" },
+        { &knob (*editor, 4), "100.0 %" },      { &knob (*editor, 5), "0.0 dB" },
+        { &editor->getDehissKnob(), "50.0 %" }, { &editor->getReviveKnob(), "50.0 %" },
+    };
+    for (const auto& [k, text] : values)
+    {
+        EXPECT_EQ (handlerOf (k->getSlider())->getValueInterface()->getCurrentValueAsString(), text);
+        EXPECT_EQ (k->readoutText(), text);
+    }
+    EditorTest::setParameter (processor, "output", 2.5f);
+    EXPECT_EQ (knob (*editor, 5).readoutText(), "+2.5 dB") << "gains are signed";
+}
+
+TEST_F (EditorControls, TabVisitsTheSectionsInReadingOrderAndSkipsWhatIsDisabled)
+{
+    setManualOrvAi (processor.apvts, true);
+    editor->tick();
+
+    std::vector<juce::Component*> expected;
+    for (const auto& c : controls)
+        expected.push_back (&c.focusable (*editor));
+    EXPECT_EQ (editor->focusOrder(), expected);
+
+    // With Orv AI off its section's controls (but the switch itself) are out of the way.
+    setManualOrvAi (processor.apvts, false);
+    editor->tick();
+    const auto order = editor->focusOrder();
+    const auto orvSwitch = std::find (order.begin(), order.end(), &editor->getOrvToggle());
+    ASSERT_NE (orvSwitch, order.end());
+    EXPECT_EQ (orvSwitch + 1, order.end()) << "the switch is the last stop";
+}
+
+TEST_F (EditorControls, KeysAndTypedValuesReachTheProcessor)
+{
+    const auto raw = [this] (const char* id) { return processor.apvts.getRawParameterValue (id)->load(); };
+    auto& drive = knob (*editor, 1);
+    auto& output = knob (*editor, 5);
+
+    drive.getSlider().keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+    EXPECT_NEAR (raw ("drive"), 3.1f, 1e-4f);
+    output.getSlider().keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    EXPECT_NEAR (raw ("output"), -0.5f, 1e-4f);
+
+    struct Typed
+    {
+        const char* text;
+        ValueEntry::Outcome outcome;
+        float output;
+    };
+    const Typed typed[] = {
+        { "-3 dB", ValueEntry::Outcome::accepted, -3.0f },
+        { "loud", ValueEntry::Outcome::refused, -3.0f },
+        { "+15", ValueEntry::Outcome::clamped, 12.0f },
+    };
+    for (const auto& t : typed)
+    {
+        SCOPED_TRACE (t.text);
+        output.cancelEntry();
+        output.getSlider().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        ASSERT_TRUE (output.isEntryOpen());
+        output.getEntry()->setText (t.text, false);
+        EXPECT_EQ (output.commitEntry(), t.outcome);
+        EXPECT_NEAR (raw ("output"), t.output, 1e-4f);
+    }
+    EXPECT_EQ (output.readoutText(), "+12.0 dB max");
+
+    // The mode row, from the keyboard.
+    editor->getModeRow().keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    EXPECT_FLOAT_EQ (raw ("mode"), 5.0f);
+}
+
+TEST_F (EditorControls, GainKnobsReadInSixDecibelStepsWithUnityMarked)
+{
+    for (auto* gain : { &knob (*editor, 0), &knob (*editor, 5) })
+    {
+        EXPECT_EQ (gain->getLegends(), juce::StringArray ({ "-12", "-6", "0", "+6", "+12" }));
+        EXPECT_FLOAT_EQ (gain->markPosition, 0.5f) << "0 dB is the middle of -12...+12";
+    }
+}
+
+TEST_F (EditorControls, KnobsAndTheirReadoutsStayInsideTheirSectionsAt1x)
+{
+    const auto layout = EditorLayout::layoutFor (EditorLayout::designWidth, EditorLayout::designHeight, false);
+    std::vector<std::pair<HxKnob*, juce::Rectangle<int>>> knobs;
+    for (auto* k : editor->getToneKnobs())
+        knobs.emplace_back (k, layout.sections[2].area);
+    knobs.emplace_back (&editor->getDehissKnob(), layout.sections[3].area);
+    knobs.emplace_back (&editor->getReviveKnob(), layout.sections[3].area);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& [k, section] = knobs[i];
+        SCOPED_TRACE (k->getTitle());
+        EXPECT_TRUE (section.contains (k->getBounds()));
+        for (size_t j = i + 1; j < knobs.size(); ++j)
+            EXPECT_FALSE (k->getBounds().intersects (knobs[j].first->getBounds())) << knobs[j].first->getTitle();
+
+        // The longest read-outs it can show, clamped notes included, inside the knob.
+        const auto g = HxKnob::geometryFor (k->getDiameter(), true);
+        for (const auto position : { 0.0f, 1.0f })
+        {
+            const auto text = k->valueText (position) + " max";
+            const auto bubble =
+                KnobPainting::readoutBubble (KnobPainting::readoutTextWidth (text), g.centre, g.radius, k->getWidth());
+            EXPECT_LE (KnobPainting::readoutTextWidth (text) + 10.0f, bubble.getWidth()) << text;
+            EXPECT_TRUE (k->getLocalBounds().toFloat().contains (bubble)) << text;
+        }
+    }
+}
+} // namespace
