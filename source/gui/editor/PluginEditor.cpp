@@ -130,8 +130,6 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     panel.addAndMakeVisible (truePeakToggle);
     panel.addAndMakeVisible (loudnessReadout);
     truePeakToggle.lamp = ConsoleColours::redLamp;
-    truePeakToggle.setTooltip ("True peak: the limiter also catches the peaks between samples (4x oversampled), "
-                               "so the master stays under the ceiling after conversion.");
     loudnessReadout.onResetIntegrated = [this] { processor.resetIntegratedLoudness(); };
     loudnessReadout.onResetTruePeak = [this] { processor.resetTruePeakHold(); };
 
@@ -218,6 +216,7 @@ std::vector<std::pair<juce::Component*, ControlTexts::Control>> OrvaneEditor::co
     using C = ControlTexts::Control;
     return { { &modeRow, C::modes },
              { &limiterToggle, C::limiter },
+             { &truePeakToggle, C::truePeak },
              { &inputKnob, C::input },
              { &driveKnob, C::drive },
              { &warmthKnob, C::warmth },

@@ -14,12 +14,47 @@ float shown (float value) noexcept
 {
     return std::round (value * 10.0f) / 10.0f;
 }
+
+class ReadoutAccessibility : public juce::AccessibilityHandler
+{
+public:
+    explicit ReadoutAccessibility (LoudnessReadout& readoutToWrap)
+        : juce::AccessibilityHandler (readoutToWrap, juce::AccessibilityRole::label, {},
+                                      { std::make_unique<Value> (readoutToWrap) })
+        , readout (readoutToWrap)
+    {
+    }
+
+    juce::String getHelp() const override { return readout.getTooltip(); }
+
+private:
+    class Value : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit Value (LoudnessReadout& readoutToRead)
+            : readout (readoutToRead)
+        {
+        }
+
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override
+        {
+            return LoudnessReadout::spokenText (readout.getReading());
+        }
+        void setValueAsString (const juce::String&) override {}
+
+    private:
+        LoudnessReadout& readout;
+    };
+
+    LoudnessReadout& readout;
+};
 } // namespace
 
 LoudnessReadout::LoudnessReadout()
 {
     setRepaintsOnMouseActivity (false);
-    setTitle ("Output loudness");
+    setTitle ("OUTPUT LOUDNESS");
 }
 
 LoudnessReadout::~LoudnessReadout() = default;
@@ -155,11 +190,24 @@ void LoudnessReadout::setReading (const Reading& newReading)
     reading = newReading;
     if (! looksTheSame)
     {
-        setDescription ("Short-term " + formatLevel (reading.shortTermLufs) + " LUFS, integrated " +
-                        formatLevel (reading.integratedLufs) + " LUFS, true peak " + formatLevel (reading.truePeakDb) +
-                        " dBTP");
         repaint();
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
     }
+}
+
+juce::String LoudnessReadout::spokenText (const Reading& r)
+{
+    const auto level = [] (float value, const char* unit)
+    { return formatLevel (value) == "--.-" ? juce::String ("nothing measured") : formatLevel (value) + " " + unit; };
+    return "Short-term " + level (r.shortTermLufs, "LUFS") + "; integrated " + level (r.integratedLufs, "LUFS") +
+           ", target " + level (r.targetLufs, "LUFS") + "; true peak " + level (r.truePeakDb, "dBTP") + ", ceiling " +
+           level (r.ceilingDb, "dBTP");
+}
+
+std::unique_ptr<juce::AccessibilityHandler> LoudnessReadout::createAccessibilityHandler()
+{
+    return std::make_unique<ReadoutAccessibility> (*this);
 }
 
 LoudnessReadout::Column LoudnessReadout::columnAt (juce::Point<int> position) const noexcept

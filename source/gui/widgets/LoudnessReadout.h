@@ -72,6 +72,9 @@ public:
     // A level with one decimal and a sign when above zero; "--.-" below -99.95 (nothing to read).
     static juce::String formatLevel (float value);
 
+    // The reading in words, as an accessibility client reads it out.
+    static juce::String spokenText (const Reading& reading);
+
     static Layout layoutFor (juce::Rectangle<int> bounds) noexcept;
     static juce::Font captionFont();
     static juce::Font valueFont();
@@ -87,6 +90,9 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     juce::String getTooltip() override;
+
+    // A read-only text to accessibility clients: its title, the reading as its value, the tooltip as help.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     static bool resettable (Column column) noexcept { return column == integrated || column == truePeak; }

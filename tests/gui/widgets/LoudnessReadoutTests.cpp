@@ -68,6 +68,16 @@ TEST (LoudnessReadout, NamesTheModeItsTargetAndItsCeiling)
     EXPECT_EQ (LoudnessReadout::textsFor (Column::truePeak, r).unit, "dBTP");
 }
 
+TEST (LoudnessReadout, SpeaksTheReadingAsItIsShown)
+{
+    EXPECT_EQ (LoudnessReadout::spokenText (readingOf (-14.04f, -13.96f, 0.26f, -14.0f, -1.0f)),
+               "Short-term -14.0 LUFS; integrated -14.0 LUFS, target -14.0 LUFS; true peak +0.3 dBTP, ceiling "
+               "-1.0 dBTP");
+    EXPECT_EQ (LoudnessReadout::spokenText (readingOf (-23.0f, nothing, -100.0f, -9.0f, -0.3f)),
+               "Short-term -23.0 LUFS; integrated nothing measured, target -9.0 LUFS; true peak nothing measured, "
+               "ceiling -0.3 dBTP");
+}
+
 // Font metrics against the boxes at the size the editor gives the read-out: the widest text each box
 // can be asked to show, for every mode, fits without squeezing.
 TEST (LoudnessReadout, TheWidestTextsFitTheirBoxes)
