@@ -178,6 +178,36 @@ TEST_F (EditorGeometry, ALargerWindowOnlyMagnifies)
     }
 }
 
+// Every control, as big as it draws (a knob's box holds its scale and read-out), lies inside one
+// section and clear of every other control, in the window a user sees at 1x and at 1.5x.
+TEST_F (EditorGeometry, NoControlOverlapsAnotherOrLeavesItsSection)
+{
+    for (const auto& [w, h] : { std::pair { 1040, 490 }, std::pair { 1560, 735 } })
+    {
+        SCOPED_TRACE (w);
+        editor->setSize (w, h);
+
+        const auto inWindow = [this] (Rect r) { return editor->getLocalArea (&editor->getPanel(), r.toFloat()); };
+        std::vector<std::pair<const char*, juce::Rectangle<float>>> drawn;
+        for (const auto& p : placements)
+            drawn.emplace_back (p.item, inWindow (p.fromEditor (*editor).getBounds()));
+        for (const auto& k : knobCells)
+            drawn.emplace_back (k.item, inWindow (k.knob (*editor).getBounds()));
+
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const auto& [item, bounds] = drawn[i];
+            SCOPED_TRACE (item);
+            const auto inSections = std::count_if (std::begin (sectionTable), std::end (sectionTable),
+                                                   [&, b = bounds] (const auto& section)
+                                                   { return inWindow (section.second).contains (b); });
+            EXPECT_EQ (inSections, 1);
+            for (size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE (bounds.intersects (drawn[j].second)) << drawn[j].first;
+        }
+    }
+}
+
 TEST_F (EditorGeometry, ReplacesChangedSectionsAndRedrawsTheBackground)
 {
     editor->createComponentSnapshot (editor->getLocalBounds());
