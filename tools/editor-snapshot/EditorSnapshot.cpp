@@ -373,7 +373,10 @@ bool render (const juce::String& name, const State& state, const juce::File& fol
     {
         editor->setSize (juce::roundToInt (1040.0f * scale), juce::roundToInt (490.0f * scale));
         if (state.show)
+        {
             state.show (*editor);
+            editor->tick(); // what the shown state changed (a mode chosen from the keyboard) reaches the read-outs
+        }
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         ok = ok && writePng (image, folder.getChildFile (name + (scale > 1.0f ? "@1.5x.png" : "@1x.png")));
     }
