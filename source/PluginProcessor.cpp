@@ -3,7 +3,9 @@
 #include "engine/GainStages.h"
 #include "engine/InputGuard.h"
 #include "engine/StateCodec.h"
-#include "gui/editor/PluginEditor.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -68,11 +70,6 @@ const juce::String OrvaneProcessor::getProgramName (int)
 }
 void OrvaneProcessor::changeProgramName (int, const juce::String&) {}
 void OrvaneProcessor::releaseResources() {}
-
-juce::AudioProcessorEditor* OrvaneProcessor::createEditor()
-{
-    return new OrvaneEditor (*this);
-}
 
 bool OrvaneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -343,56 +340,29 @@ void OrvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void OrvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = StateCodec::decode (data, sizeInBytes);
-    if (xml == nullptr)
+    // Nothing changes for a block that cannot be read or sets none of our parameters.
+    const auto values = StateCodec::read (data, sizeInBytes);
+    if (! values.has_value())
         return;
 
-    // Rebuild the tree from what the block says about our parameters, one entry each, in the
-    // order they first appear: a stored value that is not a finite number counts as no entry, a
-    // repeated entry's last value wins (as the tree state would read it), and anything else
-    // (other elements, repeated attributes, other attributes) is left behind, so what is saved
-    // next is exactly what the parameters hold.
-    const auto source = juce::ValueTree::fromXml (*xml);
+    // A clean tree, one entry per parameter in the tree state's own (alphabetical) order, so what
+    // is saved next is exactly what the parameters hold whatever the block looked like. A
+    // parameter without a readable entry keeps its current value. (Left to itself the tree state
+    // would reset a parameter without an entry to its default.) The one exception is True Peak:
+    // states saved before it existed have no entry for it, and they restore it off, so an old
+    // session or preset sounds exactly as it did.
+    auto order = ParameterIds::all;
+    std::sort (order.begin(), order.end(), [] (const char* a, const char* b) { return std::strcmp (a, b) < 0; });
+
     juce::ValueTree tree ("Orvane");
-    for (const auto& child : source)
+    for (const auto* id : order)
     {
-        const auto id = child.getProperty ("id").toString();
-        const bool ours = std::any_of (ParameterIds::all.begin(), ParameterIds::all.end(),
-                                       [&id] (const char* known) { return id == known; });
-        if (! child.hasType ("PARAM") || ! ours)
-            continue;
-
-        juce::ValueTree entry ("PARAM", { { "id", id } });
-        if (child.hasProperty ("value"))
-        {
-            const auto text = child.getProperty ("value").toString().trim();
-            if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE") || ! std::isfinite (text.getDoubleValue()))
-                continue;
-            entry.setProperty ("value", text, nullptr);
-        }
-
-        if (auto existing = tree.getChildWithProperty ("id", id); existing.isValid())
-            existing.copyPropertiesFrom (entry, nullptr);
-        else
-            tree.appendChild (entry, nullptr);
+        const auto stored = (*values)[*StateCodec::indexOf (id)];
+        const bool fromBeforeTruePeak = std::strcmp (id, ParameterIds::truePeak) == 0;
+        const double value =
+            stored.value_or (fromBeforeTruePeak ? 0.0 : (double) apvts.getRawParameterValue (id)->load());
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
     }
-
-    // A block that sets none of our parameters is foreign: leave everything as it is.
-    if (tree.getNumChildren() == 0)
-        return;
-
-    // A parameter with no entry keeps its current value. (Left to itself the tree state would
-    // add the missing entry empty, which resets the parameter to its default.) The one exception
-    // is True Peak: states saved before it existed have no entry for it, and they restore it off,
-    // so an old session or preset sounds exactly as it did.
-    for (const auto* id : ParameterIds::all)
-        if (! tree.getChildWithProperty ("id", id).isValid())
-        {
-            const bool fromBeforeTruePeak = juce::StringRef (id) == juce::StringRef (ParameterIds::truePeak);
-            const float value = fromBeforeTruePeak ? 0.0f : apvts.getRawParameterValue (id)->load();
-            tree.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
-        }
-
     apvts.replaceState (tree);
 }
 

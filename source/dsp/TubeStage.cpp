@@ -72,6 +72,13 @@ void TubeStage::process (juce::dsp::AudioBlock<float> block) noexcept
     blockAndDownsample (left, right, numSamples);
 }
 
+void TubeStage::processGeneric (juce::dsp::AudioBlock<float> block) noexcept
+{
+    processWithAnyDesign (block.getChannelPointer (0),
+                          block.getNumChannels() > 1 ? block.getChannelPointer (1) : nullptr,
+                          (int) block.getNumSamples());
+}
+
 void TubeStage::warmAndUpsample (const float* left, const float* right, int numSamples) noexcept
 {
     using O = PolyphaseOversampler;

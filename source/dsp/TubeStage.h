@@ -20,6 +20,10 @@ public:
 
     void process (juce::dsp::AudioBlock<float> block) noexcept;
 
+    // The same stage computed block-wise through the oversampler's generic path, which any design
+    // takes; `process` runs fused kernels for the standard design and must give the same samples.
+    void processGeneric (juce::dsp::AudioBlock<float> block) noexcept;
+
     // In host-rate samples, fractional; the processor reports its integer part.
     float getLatencyInSamples() const noexcept { return oversampler.getLatencyInSamples(); }
 

@@ -1,113 +1,126 @@
 #include "StateCodec.h"
 
+#include "StateMarkup.h"
 #include "common/Utf8.h"
 
-#include <string_view>
+#include <charconv>
+#include <cmath>
 
 namespace StateCodec
 {
-// A small scanner of tags, quotes, comments and CDATA: enough to follow the element depth the
-// way the parser will, so that neither self-closing elements nor markup characters inside
-// attribute values or comments can fool it.
-bool nestingWithinLimit (const char* text, size_t length) noexcept
-{
-    auto startsWith = [text, length] (size_t at, const char* prefix)
-    {
-        for (size_t k = 0; prefix[k] != 0; ++k)
-            if (at + k >= length || text[at + k] != prefix[k])
-                return false;
-        return true;
-    };
-    auto skipPast = [text, length] (size_t at, const char* terminator)
-    {
-        const std::string_view rest (text + at, length - at);
-        const auto found = rest.find (terminator);
-        return found == std::string_view::npos ? length : at + found + std::char_traits<char>::length (terminator);
-    };
-
-    int depth = 0;
-    for (size_t i = 0; i < length;)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        if (startsWith (i, "<!--"))
-        {
-            i = skipPast (i + 4, "-->");
-            continue;
-        }
-        if (startsWith (i, "<![CDATA["))
-        {
-            i = skipPast (i + 9, "]]>");
-            continue;
-        }
-
-        const bool closing = startsWith (i, "</");
-        const bool declaration = startsWith (i, "<?") || startsWith (i, "<!");
-        if (closing)
-            --depth;
-        else if (! declaration && ++depth > maximumDepth)
-            return false;
-
-        // To the end of the tag, stepping over quoted attribute values.
-        char quote = 0, lastSignificant = 0;
-        for (++i; i < length; ++i)
-        {
-            const char c = text[i];
-            if (quote != 0)
-            {
-                if (c == quote)
-                    quote = 0;
-            }
-            else if (c == '"' || c == '\'')
-            {
-                quote = c;
-            }
-            else if (c == '>')
-            {
-                if (lastSignificant == '/' && ! closing && ! declaration)
-                    --depth; // a self-closing element
-                ++i;
-                break;
-            }
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                lastSignificant = c;
-        }
-    }
-    return true;
-}
-
 bool isWellFormedUtf8 (const char* text, size_t length) noexcept
 {
     return ::isWellFormedUtf8 (text, length);
 }
 
-std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes)
+std::optional<size_t> indexOf (std::string_view id) noexcept
+{
+    for (size_t i = 0; i < ParameterIds::all.size(); ++i)
+        if (id == ParameterIds::all[i])
+            return i;
+    return std::nullopt;
+}
+
+std::optional<double> parseNumber (std::string_view text) noexcept
+{
+    const auto isSpace = [] (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (! text.empty() && isSpace (text.front()))
+        text.remove_prefix (1);
+    while (! text.empty() && isSpace (text.back()))
+        text.remove_suffix (1);
+
+    bool negative = false;
+    if (! text.empty() && (text.front() == '+' || text.front() == '-'))
+    {
+        negative = text.front() == '-';
+        text.remove_prefix (1);
+    }
+
+    // The grammar is checked here; std::from_chars then converts exactly what was checked, in the
+    // same way in every locale.
+    size_t i = 0, digits = 0;
+    const auto skipDigits = [&]
+    {
+        const auto start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i - start;
+    };
+    digits += skipDigits();
+    if (i < text.size() && text[i] == '.')
+    {
+        ++i;
+        digits += skipDigits();
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (skipDigits() == 0)
+            return std::nullopt;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    double value = 0.0;
+    const auto* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars (text.data(), end, value, std::chars_format::general);
+    if (error != std::errc() || stop != end || ! std::isfinite (value))
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+std::optional<std::string_view> textOf (const void* data, size_t sizeInBytes) noexcept
 {
     if (data == nullptr || sizeInBytes <= 8)
-        return {};
+        return std::nullopt;
 
     const auto* bytes = static_cast<const char*> (data);
     if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-        return {};
+        return std::nullopt;
 
     const auto storedLength = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
     if (storedLength <= 0)
-        return {};
+        return std::nullopt;
 
-    auto length = (size_t) juce::jmin ((juce::int64) storedLength, (juce::int64) sizeInBytes - 8);
+    auto length = std::min ((size_t) storedLength, sizeInBytes - 8);
     if (length > (size_t) maximumTextBytes)
-        return {};
+        return std::nullopt;
 
     const char* text = bytes + 8;
     // The writer ends the text with a zero byte inside the stated length on some versions.
     while (length > 0 && text[length - 1] == 0)
         --length;
-    if (length == 0 || ! isWellFormedUtf8 (text, length) || ! nestingWithinLimit (text, length))
-        return {};
+    if (length == 0 || ! isWellFormedUtf8 (text, length))
+        return std::nullopt;
+    return std::string_view (text, length);
+}
 
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+std::optional<Values> read (const void* data, int sizeInBytes)
+{
+    const auto text = textOf (data, (size_t) std::max (sizeInBytes, 0));
+    if (! text.has_value())
+        return std::nullopt;
+
+    Values values;
+    bool any = false;
+    const auto problem = StateMarkup::scan (*text,
+                                            [&] (const StateMarkup::Entry& entry)
+                                            {
+                                                const auto index = indexOf (entry.id);
+                                                if (! index.has_value() || ! entry.value.has_value())
+                                                    return;
+                                                if (const auto number = parseNumber (*entry.value))
+                                                {
+                                                    values[*index] = number;
+                                                    any = true;
+                                                }
+                                            });
+    if (problem.has_value() || ! any)
+        return std::nullopt;
+    return values;
 }
 } // namespace StateCodec

@@ -1,23 +1,39 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "Parameters.h"
 
-// Reads the saved-state block (the framework's binary XML layout: magic "VC2!", a 32-bit length,
-// the UTF-8 text, a zero byte) without trusting it. The framework's own reader overreads text
-// that ends inside a multi-byte character and its XML parser recurses without limit, so the
-// header, size, encoding and nesting are checked before any of it is parsed.
+#include <array>
+#include <optional>
+#include <string_view>
+
+// Reads the saved-state block without trusting it: the framework's binary XML layout (magic "VC2!",
+// a 32-bit little-endian length, the UTF-8 text, a zero byte), checked for size and encoding, then
+// read by StateMarkup, which never builds a tree and never recurses. The framework's own parser is
+// not used: it can spin forever on a few hundred bytes and recurses once per nested element.
 namespace StateCodec
 {
 inline constexpr juce::uint32 magic = 0x21324356;
 inline constexpr int maximumTextBytes = 1 << 20;
-inline constexpr int maximumDepth = 16;
 
-// The XML element of a block, or null for anything truncated, foreign or corrupt. A stored
-// length beyond the block is cut to the bytes present.
-std::unique_ptr<juce::XmlElement> decode (const void* data, int sizeInBytes);
+// For each parameter, in ParameterIds::all order, the value of its last entry that holds a finite
+// number, or nothing.
+using Values = std::array<std::optional<double>, ParameterIds::all.size()>;
 
-// True when no element nests deeper than `maximumDepth` (a cheap scan of the raw text).
-bool nestingWithinLimit (const char* text, size_t length) noexcept;
+// The values a block sets, or nothing when the block is truncated, not text, not readable markup,
+// or sets none of our parameters (a foreign block). A stored length beyond the block is cut to the
+// bytes present; zero bytes at the end of the text are dropped.
+std::optional<Values> read (const void* data, int sizeInBytes);
+
+// The text of a block after the checks of its header, size and encoding, or nothing.
+std::optional<std::string_view> textOf (const void* data, size_t sizeInBytes) noexcept;
+
+// A plain decimal number as the processor writes it: an optional sign, digits with an optional
+// fraction, an optional exponent, white space around it allowed. Nothing for anything else
+// ("nan", "inf", hexadecimal, a comma) or a value outside the range of a double.
+std::optional<double> parseNumber (std::string_view text) noexcept;
+
+// The position of a parameter ID in ParameterIds::all, or nothing.
+std::optional<size_t> indexOf (std::string_view id) noexcept;
 
 // The text check the state reader applies (see common/Utf8.h).
 bool isWellFormedUtf8 (const char* text, size_t length) noexcept;

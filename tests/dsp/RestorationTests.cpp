@@ -1,6 +1,5 @@
 #include "dsp/DeHiss.h"
 #include "dsp/Revive.h"
-#include "support/FilterResponse.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +66,12 @@ TEST (DeHissAudio, LoudMaterialComesBackAsTheCrossoverSumWithTheTrim)
             dehiss.process (block.getSubBlock (start, juce::jmin ((size_t) 512, block.getNumSamples() - start)), 1.0f,
                             false, 1.0f);
 
-        // The crossover sums to an all-pass, so only the -1 dB shelf at 10 kHz shapes the level.
-        const auto shelf = BiquadDesign::highShelf (fs, 10000.0, 0.7, juce::Decibels::decibelsToGain (-1.0));
-        const double expected = signals::rmsDb (signals::sine (1, 4800, fs, hz, 0.5f), 0) + magnitudeDb (shelf, hz, fs);
+        // The crossover sums to an all-pass, so only the -1 dB shelf at 10 kHz shapes the level: the
+        // framework's own high-shelf design is the reference.
+        const auto shelf =
+            juce::dsp::IIR::Coefficients<double>::makeHighShelf (fs, 10000.0, 0.7, std::pow (10.0, -1.0 / 20.0));
+        const double expected = signals::rmsDb (signals::sine (1, 4800, fs, hz, 0.5f), 0) +
+                                20.0 * std::log10 (shelf->getMagnitudeForFrequency (hz, fs));
         EXPECT_NEAR (signals::rmsDb (buffer, 0, (int) fs / 4), expected, 0.02) << hz << " Hz";
     }
 }
@@ -137,13 +139,33 @@ TEST_F (ReviveAudio, HoldsASteadyToneSteadyAndNearUnity)
     EXPECT_NEAR (*high, 1.0f, 0.1f);
 }
 
-TEST (ReviveTarget, ClampsAndRules)
+struct TargetCase
 {
-    EXPECT_FLOAT_EQ (Revive::targetGain (1.0f, 0.1f, 1.0f), 2.2f);      // far ahead: 1 + 1.2
-    EXPECT_NEAR (Revive::targetGain (0.2f, 0.1f, 0.5f), 1.5f, 1.0e-3f); // ahead by its own level
-    EXPECT_FLOAT_EQ (Revive::targetGain (0.0f, 0.5f, 1.0f), 0.7f);      // decay: 1 - 0.3
-    EXPECT_FLOAT_EQ (Revive::targetGain (0.3f, 0.3f, 1.0f), 1.0f - 0.3f * (1.0f - 0.3f / 0.300001f));
+    const char* name;
+    float fast, slow, amount, expected;
+};
+
+class ReviveTarget : public ::testing::TestWithParam<TargetCase>
+{
+};
+
+// While the fast envelope leads, the gain rises by the lead relative to the slow envelope, at most
+// 1.2 times the amount; while it trails, the gain dips by up to 0.3 times the amount.
+TEST_P (ReviveTarget, FollowsTheLeadOfTheFastEnvelope)
+{
+    const auto& c = GetParam();
+    EXPECT_NEAR (Revive::targetGain (c.fast, c.slow, c.amount), c.expected, 1.0e-3f);
 }
+
+INSTANTIATE_TEST_SUITE_P (Envelopes, ReviveTarget,
+                          ::testing::Values (TargetCase { "FarAheadCapsAtTwoPointTwo", 1.0f, 0.1f, 1.0f, 2.2f },
+                                             TargetCase { "AheadByItsOwnLevelAtHalfAmount", 0.2f, 0.1f, 0.5f, 1.5f },
+                                             TargetCase { "AttackFromSilence", 0.001f, 0.0f, 1.0f, 2.2f },
+                                             TargetCase { "EqualEnvelopesStayAtUnity", 0.3f, 0.3f, 1.0f, 1.0f },
+                                             TargetCase { "FullDecayDipsByThreeTenths", 0.0f, 0.5f, 1.0f, 0.7f },
+                                             TargetCase { "HalfDecayAtHalfAmount", 0.25f, 0.5f, 0.5f, 0.925f },
+                                             TargetCase { "NoAmountNoChange", 1.0f, 0.1f, 0.0f, 1.0f }),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (ReviveMono, ScalesTheSingleChannelOnce)
 {

@@ -229,4 +229,59 @@ TEST (PolyphaseOversampler, MatchesTheFrameworkOversampler)
     EXPECT_LT (worstUp, 1.0e-6f);
     EXPECT_LT (worstDown, 1.0e-6f);
 }
+// The fused kernels (shelves with up-sampling, the curve, the DC blocker with down-sampling) are
+// what runs; the generic block-wise path they were derived from is checked against the
+// framework's oversampler above. Both must give the same samples for any setting, block size and
+// channel count, including settings that move from block to block.
+struct KernelCase
+{
+    const char* name;
+    int channels;
+    std::vector<int> blockSizes;
+    float warmth, drive, bias;
+    bool automate;
+    friend std::ostream& operator<< (std::ostream& os, const KernelCase& c) { return os << c.name; }
+};
+
+class FusedKernels : public ::testing::TestWithParam<KernelCase>
+{
+};
+
+TEST_P (FusedKernels, GiveTheGenericPathsSamples)
+{
+    const auto& c = GetParam();
+    TubeStage fused, generic;
+    for (auto* stage : { &fused, &generic })
+        stage->prepare ({ fs, 512, 2 });
+
+    auto input = signals::noise (c.channels, (int) fs / 2, 0.9f, 31);
+    input.addFrom (0, 0, signals::sine (1, (int) fs / 2, fs, 60.0, 0.5f), 0, 0, (int) fs / 2);
+    auto viaFused = input, viaGeneric = input;
+
+    size_t next = 0;
+    for (int start = 0, step = 0; start < input.getNumSamples(); ++step)
+    {
+        const int length = juce::jmin (c.blockSizes[next++ % c.blockSizes.size()], input.getNumSamples() - start);
+        const float moved = c.automate ? 0.5f + 0.5f * std::sin (0.37f * (float) step) : 1.0f;
+        for (auto* stage : { &fused, &generic })
+            stage->setParameters (c.warmth * moved, c.drive * moved, c.bias * moved);
+        fused.process (juce::dsp::AudioBlock<float> (viaFused).getSubBlock ((size_t) start, (size_t) length));
+        generic.processGeneric (
+            juce::dsp::AudioBlock<float> (viaGeneric).getSubBlock ((size_t) start, (size_t) length));
+        start += length;
+    }
+    EXPECT_LT (signals::maxDifference (viaFused, viaGeneric), 1.0e-6f);
+    EXPECT_GT (signals::rms (viaFused, 0), 0.1) << "not silence";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Settings, FusedKernels,
+    ::testing::Values (KernelCase { "Defaults", 2, { 512 }, 0.5f, 3.0f, 0.35f, false },
+                       KernelCase { "FullWarmthDriveAndBias", 2, { 512 }, 1.0f, 10.0f, 1.0f, false },
+                       KernelCase { "Neutral", 2, { 512 }, 0.0f, 0.0f, 0.0f, false },
+                       KernelCase { "UnevenBlocks", 2, { 1, 17, 512, 3, 256 }, 0.7f, 6.0f, 0.6f, false },
+                       KernelCase { "Mono", 1, { 64, 511 }, 0.8f, 5.0f, 0.5f, false },
+                       KernelCase { "AutomatedEveryBlock", 2, { 128 }, 1.0f, 8.0f, 0.9f, true }),
+    [] (const auto& testInfo) { return std::string (testInfo.param.name); });
+
 } // namespace

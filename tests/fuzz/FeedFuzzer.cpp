@@ -26,8 +26,14 @@ void checkVersions (const juce::String& a, const juce::String& b)
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    // The framework's string pool collects its garbage when 30 s have passed, which would make the
+    // coverage, and so the fuzzing, depend on the clock: collect it here, after every input.
+    const juce::ScopeGuard collectPooledStrings { [] { juce::StringPool::getGlobalPool().garbageCollect(); } };
+
     const auto feed = hxupdate::parseJson (data, size);
 
     // Whatever was read can be written so that it reads back (the cache file depends on it).

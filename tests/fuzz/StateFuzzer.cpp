@@ -26,6 +26,8 @@ void restore (OrvaneProcessor& processor, const std::uint8_t* data, std::size_t 
 }
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     // Started once and never shut down: static destructors would run JUCE's shutdown after some of
@@ -39,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const std::uint8_t magic[] = { 'V', 'C', '2', '!' };
     const auto* second = size > 4 ? std::search (data + 1, data + size, magic, magic + 4) : data + size;
+
+    // The framework's string pool collects its garbage when 30 s have passed, which would make the
+    // coverage, and so the fuzzing, depend on the clock: collect it here, after every input.
+    const juce::ScopeGuard collectPooledStrings { [] { juce::StringPool::getGlobalPool().garbageCollect(); } };
 
     OrvaneProcessor processor;
     restore (processor, data, (std::size_t) (second - data));

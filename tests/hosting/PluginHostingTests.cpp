@@ -109,25 +109,35 @@ TEST_P (HostedPlugin, AutomationAndStateRoundTrip)
     auto plugin = instantiate (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
-    auto& parameters = plugin->getParameters();
-    ASSERT_GE (parameters.size(), 12);
-
-    // Values a user can set: each parameter's plain range and step, in host order.
+    // Values a user can set: each parameter's plain range and step. Found by name: the formats
+    // list the parameters in different orders.
     struct Grid
     {
+        const char* name;
         float minimum, maximum, step;
     };
-    const Grid grids[12] = { { -12, 12, 0.1f }, { 0, 10, 0.01f },  { 0, 100, 0.1f }, { 0, 100, 0.1f },
-                             { 0, 100, 0.1f },  { -12, 12, 0.1f }, { 0, 5, 1 },      { 0, 1, 1 },
-                             { 0, 1, 1 },       { 0, 100, 0.1f },  { 0, 100, 0.1f }, { 0, 1, 1 } };
-    juce::Random random (11);
-    for (int step = 0; step < 50; ++step)
+    const Grid grids[] = { { "Input", -12, 12, 0.1f },  { "Drive", 0, 10, 0.01f },      { "Warmth", 0, 100, 0.1f },
+                           { "Bias", 0, 100, 0.1f },    { "Mix", 0, 100, 0.1f },        { "Output", -12, 12, 0.1f },
+                           { "Mode", 0, 5, 1 },         { "Orv AI Remaster", 0, 1, 1 }, { "Orv Auto Listen", 0, 1, 1 },
+                           { "De-Hiss", 0, 100, 0.1f }, { "Revive", 0, 100, 0.1f },     { "Limiter", 0, 1, 1 },
+                           { "True Peak", 0, 1, 1 } };
+    auto named = [] (juce::AudioPluginInstance& instance, const char* name) -> juce::AudioProcessorParameter*
     {
-        const int index = random.nextInt (12);
-        const auto& g = grids[index];
+        for (auto* p : instance.getParameters())
+            if (p->getName (64) == name)
+                return p;
+        return nullptr;
+    };
+    for (const auto& g : grids)
+        ASSERT_NE (named (*plugin, g.name), nullptr) << g.name;
+
+    juce::Random random (11);
+    for (int step = 0; step < 60; ++step)
+    {
+        const auto& g = grids[random.nextInt ((int) std::size (grids))];
         const float plain =
             g.minimum + g.step * (float) random.nextInt ((int) std::round ((g.maximum - g.minimum) / g.step) + 1);
-        parameters[index]->setValueNotifyingHost ((plain - g.minimum) / (g.maximum - g.minimum));
+        named (*plugin, g.name)->setValueNotifyingHost ((plain - g.minimum) / (g.maximum - g.minimum));
         ASSERT_TRUE (processNoise (*plugin, 256, 256, step));
     }
 
@@ -142,20 +152,20 @@ TEST_P (HostedPlugin, AutomationAndStateRoundTrip)
     other->setStateInformation (garbage.getData(), (int) garbage.getSize());
     EXPECT_TRUE (processNoise (*other, 256, 256, 98));
 
-    // The state JUCE 7.0.5's LV2 host saves here is rejected by its own reader (serd reports
-    // "bad verb"); the round trip is checked through VST3, and the LV2 state through the
-    // processor's own tests.
+    // Through VST3 the block is the plug-in's own; through LV2 the host keeps it as Turtle, the
+    // plug-in's block inside it in the plug-in's state property, and restores it through the
+    // plug-in's LV2 state interface.
     if (juce::String (GetParam().name) == "LV2")
-        return;
+        ASSERT_TRUE (juce::String::fromUTF8 (static_cast<const char*> (saved.getData()), (int) saved.getSize())
+                         .contains ("<" ORVANE_LV2_URI ":StateString>"));
     other->setStateInformation (saved.getData(), (int) saved.getSize());
     // The hosted parameters learn the restored values through asynchronous notifications.
     other->prepareToPlay (48000.0, 256);
     EXPECT_TRUE (processNoise (*other, 256, 256, 99));
     pumpMessages();
 
-    for (int i = 0; i < 12; ++i)
-        EXPECT_NEAR (other->getParameters()[i]->getValue(), parameters[i]->getValue(), 1.0e-4f)
-            << parameters[i]->getName (32);
+    for (const auto& g : grids)
+        EXPECT_NEAR (named (*other, g.name)->getValue(), named (*plugin, g.name)->getValue(), 1.0e-4f) << g.name;
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::ValuesIn (formats()),

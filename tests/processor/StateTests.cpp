@@ -1,6 +1,9 @@
 #include "support/ProcessorHarness.h"
+#include "support/SourceFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace
 {
@@ -63,16 +66,27 @@ TEST (SavedState, RoundTripsIntoAnotherInstance)
     EXPECT_EQ (saveState (target), block) << "re-saving gives the same bytes";
 }
 
-TEST (SavedState, MissingChildKeepsTheCurrentValueAndForeignRootIsAccepted)
+// Every state the processor writes reads back to the same parameters and the same bytes: random
+// values of every parameter, from a fixed seed.
+TEST (SavedState, EveryWrittenStateReadsBackIdentically)
 {
-    OrvaneProcessor processor;
-    harness::setParameter (processor, "limiter", 0.0f);
-    const auto block = blockWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <SomethingElse>"
-                                      "<PARAM id=\"drive\" value=\"9.0\"/><PARAM id=\"mix\"/></SomethingElse>");
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "drive"), 9.0f);
-    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "limiter"), 0.0f) << "no child: unchanged";
-    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "mix"), 100.0f) << "child without value: default";
+    juce::Random random (20240614);
+    for (int trial = 0; trial < 200; ++trial)
+    {
+        OrvaneProcessor source;
+        for (auto* p : source.getParameters())
+            p->setValueNotifyingHost (random.nextFloat());
+        const auto block = saveState (source);
+
+        OrvaneProcessor target;
+        for (auto* p : target.getParameters())
+            p->setValueNotifyingHost (random.nextFloat());
+        target.setStateInformation (block.getData(), (int) block.getSize());
+        for (const auto* id : ParameterIds::all)
+            ASSERT_EQ (harness::getParameter (target.apvts, id), harness::getParameter (source.apvts, id))
+                << id << " in trial " << trial;
+        ASSERT_EQ (saveState (target), block) << "trial " << trial;
+    }
 }
 
 // Every state saved before True Peak existed lacks its entry; such a state must sound as it did,
@@ -106,39 +120,101 @@ TEST (SavedState, StateFromBeforeTruePeakRestoresItOffAndNewStatesKeepIt)
     EXPECT_FLOAT_EQ (harness::getParameter (fresh.apvts, "truepeak"), 1.0f);
 }
 
-TEST (SavedState, ManyEntriesAndMarkupInValuesAreStillRead)
+// Texts the processor does not write but that say one thing only: read, with the values they set.
+// Before each, drive is 4 and mix 50; every parameter not named keeps its value, True Peak aside.
+struct ReadableText
 {
-    // Flat documents of any length pass the nesting guard: self-closing elements do not nest,
-    // nor do brackets inside attribute values or comments.
-    std::string xml = "<Orvane><!-- <a><a><a> --><Note text=\"<<<<<<<<<<<<<<<<<<<<\"/>";
-    for (int i = 0; i < 40; ++i)
-        xml += "<Extra n=\"" + std::to_string (i) + "\"/>";
-    xml += "<PARAM id=\"warmth\" value=\"12.5\"/></Orvane>";
+    const char* name;
+    std::string xml;
+    std::vector<std::pair<const char*, float>> expected;
+    friend std::ostream& operator<< (std::ostream& os, const ReadableText& t) { return os << t.name; }
+};
 
-    OrvaneProcessor processor;
-    const auto block = blockWithText (xml);
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "warmth"), 12.5f);
-
-    // What it then saves restores elsewhere to the same values.
-    const auto saved = saveState (processor);
-    OrvaneProcessor other;
-    other.setStateInformation (saved.getData(), (int) saved.getSize());
-    EXPECT_FLOAT_EQ (harness::getParameter (other.apvts, "warmth"), 12.5f);
+std::string manyLevels (int levels, const std::string& inside)
+{
+    std::string xml;
+    for (int i = 0; i < levels; ++i)
+        xml += "<a>";
+    xml += inside;
+    for (int i = 0; i < levels; ++i)
+        xml += "</a>";
+    return xml;
 }
 
-// Found by fuzzing: repeated entries and repeated attributes once left the tree saying one value
-// while the parameter held another, so the next save lost the setting.
-TEST (SavedState, RepeatedEntriesAndAttributesSaveWhatTheParametersHold)
+std::vector<ReadableText> readableTexts()
+{
+    const std::string decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    std::string manyElements = "<Orvane>";
+    for (int i = 0; i < 40; ++i)
+        manyElements += "<Extra n=\"" + std::to_string (i) + "\"/>";
+    manyElements += "<PARAM id=\"warmth\" value=\"12.5\"/></Orvane>";
+    return {
+        { "NoDeclaration", "<Orvane><PARAM id=\"drive\" value=\"6.5\"/></Orvane>", { { "drive", 6.5f } } },
+        { "AttributesInAnyOrderAndEitherQuote",
+          decl + "<Orvane><PARAM value='6.5' id='drive'/><PARAM\n\tid = \"bias\"\r\n value= '20' /></Orvane>",
+          { { "drive", 6.5f }, { "bias", 20.0f } } },
+        { "DeclarationVariants",
+          "<?xml version='1.1' encoding='utf-8' standalone='yes' ?>\n<Orvane><PARAM id=\"drive\" "
+          "value=\"6.5\"/></Orvane>\n",
+          { { "drive", 6.5f } } },
+        { "ForeignRootAndOtherVersionsParameters",
+          "<SomethingElse><PARAM id=\"sparkle\" value=\"9\"/><PARAM id=\"drive\" value=\"9.0\"/></SomethingElse>",
+          { { "drive", 9.0f } } },
+        { "NumberSpellings",
+          "<Orvane><PARAM id=\"drive\" value=\" 6.5e0 \"/><PARAM id=\"input\" value=\"+1.5\"/>"
+          "<PARAM id=\"output\" value=\"-.5\"/><PARAM id=\"bias\" value=\"7.\"/></Orvane>",
+          { { "drive", 6.5f }, { "input", 1.5f }, { "output", -0.5f }, { "bias", 7.0f } } },
+        { "LastReadableEntryWins",
+          "<Orvane><PARAM id=\"drive\" value=\"2\"/><PARAM id=\"drive\" value=\"6.5\"/>"
+          "<PARAM id=\"drive\" value=\"nan\"/><PARAM id=\"drive\" value=\"1e999\"/><PARAM id=\"drive\"/></Orvane>",
+          { { "drive", 6.5f } } },
+        { "EntryWithoutValueKeepsTheParameter",
+          "<Orvane><PARAM id=\"mix\"/><PARAM id=\"drive\" value=\"6.5\"/></Orvane>",
+          { { "drive", 6.5f } } },
+        { "ReferencesAreNotDecoded", // "&#54;" would be "6"; "dr&#105;ve" would be "drive"
+          "<Orvane><PARAM id=\"drive\" value=\"&#54;\"/><PARAM id=\"dr&#105;ve\" value=\"1\"/>"
+          "<PARAM id=\"bias\" value=\"20\"/></Orvane>",
+          { { "bias", 20.0f } } },
+        { "CommentsInstructionsTextAndCdataAreSkipped",
+          std::string ("<!-- <PARAM id=\"bias\" value=\"1\"/> --><?app x?>") +
+              "<Orvane>text &amp; more<!-- <a><a><a> --><?app <a>?>"
+              "<![CDATA[<PARAM id=\"bias\" value=\"1\"/>]]><PARAM id=\"drive\" value=\"6.5\"/></Orvane><!-- end -->",
+          { { "drive", 6.5f } } },
+        { "OtherElementsAreSkippedWithTheirEntries",
+          "<Orvane><Group x=\"a>b\"><PARAM id=\"bias\" value=\"1\"/><b/></Group>"
+          "<PARAM id=\"drive\" value=\"6.5\">ignored <i>content</i></PARAM></Orvane>",
+          { { "drive", 6.5f } } },
+        { "ManyElements", manyElements, { { "warmth", 12.5f } } },
+        // No recursion: depth costs nothing but a counter.
+        { "DeepNestingOfSkippedElements",
+          "<Orvane>" + manyLevels (100000, "<PARAM id=\"bias\" value=\"1\"/>") +
+              "<PARAM id=\"drive\" value=\"6.5\"/></Orvane>",
+          { { "drive", 6.5f } } },
+    };
+}
+
+class SavedStateReads : public ::testing::TestWithParam<ReadableText>
+{
+};
+
+TEST_P (SavedStateReads, SetsWhatTheTextSaysAndNothingElse)
 {
     OrvaneProcessor processor;
-    const auto block = blockWithText ("<Orvane><PARAM id=\"bias\" value=\"35.0\"d=\"orv\" value=\"0.0\"/>"
-                                      "<PARAM id=\"drive\" value=\"2.0\"/><PARAM id=\"drive\" value=\"6.5\"/>"
-                                      "<Other id=\"mix\" value=\"1.0\"/></Orvane>");
-    processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "drive"), 6.5f) << "the last entry wins";
-    EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, "mix"), 100.0f) << "not a PARAM entry";
+    harness::setParameter (processor, "drive", 4.0f);
+    harness::setParameter (processor, "mix", 50.0f);
+    std::map<juce::String, float> expected;
+    for (const auto* id : ParameterIds::all)
+        expected[id] = harness::getParameter (processor.apvts, id);
+    expected["truepeak"] = 0.0f; // none of these texts has its entry: they are from before it existed
+    for (const auto& [id, value] : GetParam().expected)
+        expected[id] = value;
 
+    const auto block = blockWithText (GetParam().xml);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    for (const auto* id : ParameterIds::all)
+        EXPECT_FLOAT_EQ (harness::getParameter (processor.apvts, id), expected[id]) << id;
+
+    // What it then saves restores elsewhere to the same values.
     const auto saved = saveState (processor);
     OrvaneProcessor other;
     other.setStateInformation (saved.getData(), (int) saved.getSize());
@@ -146,6 +222,9 @@ TEST (SavedState, RepeatedEntriesAndAttributesSaveWhatTheParametersHold)
         EXPECT_EQ (harness::getParameter (other.apvts, id), harness::getParameter (processor.apvts, id)) << id;
     EXPECT_EQ (saveState (other), saved);
 }
+
+INSTANTIATE_TEST_SUITE_P (Texts, SavedStateReads, ::testing::ValuesIn (readableTexts()),
+                          [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 
 TEST (SavedState, StoredLengthBeyondTheBlockIsCutToTheBytesPresent)
 {
@@ -188,6 +267,37 @@ std::vector<BadBlock> badBlocks()
     for (int i = 0; i < 20000; ++i)
         disguised += "<a x=\"/>/>/>\">";
     cases.push_back ({ "DeeplyNestedBehindQuotes", blockWithText (disguised) });
+    // Texts that could be read two ways, or whose markup is broken: refused whole.
+    const std::pair<const char*, std::string> refusedTexts[] = {
+        { "DocumentType",
+          "<!DOCTYPE Orvane [<!ATTLIST PARAM value CDATA \"9\">]><Orvane><PARAM id=\"drive\"/></Orvane>" },
+        { "RepeatedValueAttribute", "<Orvane><PARAM id=\"drive\" value=\"9\" value=\"1\"/></Orvane>" },
+        { "AttributesRunTogether", "<Orvane><PARAM id=\"bias\" value=\"35.0\"d=\"drive\" value=\"9\"/></Orvane>" },
+        { "UnquotedValue", "<Orvane><PARAM id=\"drive\" value=9/></Orvane>" },
+        { "BracketInsideAValue", "<Orvane><PARAM id=\"drive\" value=\"9\"/><Note text=\"<\"/></Orvane>" },
+        { "UnclosedComment", "<Orvane><PARAM id=\"drive\" value=\"9\"/><!-- </Orvane>" },
+        { "MismatchedEndTag", "<Orvane><PARAM id=\"drive\" value=\"9\"></PRAM></Orvane>" },
+        { "RootNotClosed", "<Orvane><PARAM id=\"drive\" value=\"9\"/>" },
+        { "TextAfterTheRoot", "<Orvane><PARAM id=\"drive\" value=\"9\"/></Orvane>trailing" },
+        { "SecondRoot", "<Orvane/><Orvane><PARAM id=\"drive\" value=\"9\"/></Orvane>" },
+        { "DeclarationNotAtTheStart", " <?xml version=\"1.0\"?><Orvane><PARAM id=\"drive\" value=\"9\"/></Orvane>" },
+        { "OtherEncodingDeclared",
+          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Orvane><PARAM id=\"drive\" value=\"9\"/></Orvane>" },
+        { "CdataOutsideTheRoot", "<![CDATA[x]]><Orvane><PARAM id=\"drive\" value=\"9\"/></Orvane>" },
+    };
+    for (const auto& [name, text] : refusedTexts)
+        cases.push_back ({ name, blockWithText (text) });
+
+    // Inputs that once hung the framework's parser (a 445-byte text) or overflowed its stack
+    // (100,000 levels hidden inside a quoted XML declaration).
+    for (const auto& [name, file] : { std::pair { "FrameworkParserHang", "regression-hang-445" },
+                                      std::pair { "DeclarationHidingDeepNesting", "regression-deep-declaration" } })
+    {
+        juce::MemoryBlock bytes;
+        sourceFile (juce::String ("tests/fuzz/corpus/state/") + file).loadFileAsData (bytes);
+        cases.push_back ({ name, bytes });
+    }
+
     juce::MemoryBlock noise (4096);
     juce::Random (99).fillBitsRandomly (noise.getData(), noise.getSize());
     cases.push_back ({ "RandomBytes", noise });
@@ -200,6 +310,7 @@ class SavedStateRejects : public ::testing::TestWithParam<BadBlock>
 
 TEST_P (SavedStateRejects, BadDataChangesNothing)
 {
+    ASSERT_GT (GetParam().bytes.getSize(), 0u);
     OrvaneProcessor processor;
     harness::setParameter (processor, "drive", 4.0f);
     const auto before = saveState (processor);

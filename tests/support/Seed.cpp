@@ -9,8 +9,8 @@ std::int64_t testSeed()
     static const std::int64_t seed = []
     {
         const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("ORVANE_TEST_SEED", {});
-        const auto value = fromEnvironment.isNotEmpty() ? fromEnvironment.getLargeIntValue()
-                                                        : juce::Random::getSystemRandom().nextInt64() & 0x7fffffffffff;
+        constexpr std::int64_t fixedSeed = 20240611;
+        const auto value = fromEnvironment.isNotEmpty() ? fromEnvironment.getLargeIntValue() : fixedSeed;
         std::cout << "[ seed     ] ORVANE_TEST_SEED=" << value << std::endl;
         return value;
     }();

@@ -169,7 +169,18 @@ INSTANTIATE_TEST_SUITE_P (
                     "length" },
         StateCase { "TextEndsInsideAMultiByteCharacter", [] { return withText ("<Orvane>\xc3"); }, "UTF-8" },
         StateCase { "NotXml", [] { return withText ("<Orvane><PARAM id=\"drive\""); }, "does not parse" },
-        StateCase { "NestedTooDeeply",
+        StateCase { "DeepNestingReadsWithoutRecursion",
+                    []
+                    {
+                        std::string deep;
+                        for (int i = 0; i < 10000; ++i)
+                            deep += "<a>";
+                        for (int i = 0; i < 10000; ++i)
+                            deep += "</a>";
+                        return withText ("<Orvane>" + deep + R"(<PARAM id="drive" value="4"/></Orvane>)");
+                    },
+                    nullptr },
+        StateCase { "UnclosedNesting",
                     []
                     {
                         std::string deep;
@@ -177,7 +188,9 @@ INSTANTIATE_TEST_SUITE_P (
                             deep += "<a>";
                         return withText ("<Orvane>" + deep);
                     },
-                    "nests too deeply" },
+                    "does not parse: the root element is not closed at byte 8" },
+        StateCase { "EntryWithoutValue", [] { return withText (R"(<Orvane><PARAM id="drive"/></Orvane>)"); },
+                    "drive has no value" },
         StateCase { "NoParameters", [] { return withText ("<Orvane/>"); }, "none of the processor's parameters" },
         StateCase { "ValueOutOfRange", [] { return withText (R"(<Orvane><PARAM id="drive" value="42"/></Orvane>)"); },
                     "out of range" },

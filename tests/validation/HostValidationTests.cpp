@@ -1,4 +1,3 @@
-#include "dsp/LookaheadLimiter.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorHarness.h"
 #include "support/Seed.h"
@@ -262,27 +261,44 @@ TEST (HostValidation, EditorOpenedBeforePreparationAndWhileAudioRuns)
     }
 
     processor.prepareToPlay (48000.0, 256);
-    std::atomic<bool> stop { false };
+    std::atomic<bool> stop { false }, allSound { true };
     std::thread audio (
         [&]
         {
-            auto buffer = signals::noise (2, 256, 0.5f, 9);
             juce::MidiBuffer midi;
-            while (! stop)
+            for (std::int64_t block = 0; ! stop; ++block)
+            {
+                auto buffer = signals::noise (2, 256, 0.5f, block);
                 processor.processBlock (buffer, midi);
+                // Past the first blocks (the latency), finite, normal and audible throughout.
+                if (block > 2 && (! signals::allFiniteAndNormal (buffer) || signals::rms (buffer, 0) < 0.05))
+                    allSound = false;
+            }
         });
     for (int i = 0; i < 10; ++i)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_GT (editor->getWidth(), 0);
+        EXPECT_GT (editor->getHeight(), 0);
         editor->setSize (editor->getWidth(), editor->getHeight());
         pumpMessages (40);
+        EXPECT_EQ (processor.getActiveEditor(), editor.get());
         processor.editorBeingDeleted (editor.get());
     }
     stop = true;
     audio.join();
+    EXPECT_TRUE (allSound.load()) << "the audio ran on, untouched by the editors";
+    EXPECT_EQ (processor.getActiveEditor(), nullptr);
 }
 
-class LatencyAtEveryRate : public ::testing::TestWithParam<double>
+struct RateLatency
+{
+    double sampleRate;
+    int latency; // the oversampler's 4 samples and the limiter's 3 ms lookahead, in whole samples
+};
+
+class LatencyAtEveryRate : public ::testing::TestWithParam<RateLatency>
 {
 };
 
@@ -290,10 +306,10 @@ class LatencyAtEveryRate : public ::testing::TestWithParam<double>
 // the oversampler's fraction of a sample.
 TEST_P (LatencyAtEveryRate, ReportedLatencyMatchesTheMeasuredDelay)
 {
-    const double fs = GetParam();
+    const double fs = GetParam().sampleRate;
     OrvaneProcessor processor;
     processor.prepareToPlay (fs, 512);
-    EXPECT_EQ (processor.getLatencySamples(), 4 + LookaheadLimiter::lookaheadFor (fs));
+    EXPECT_EQ (processor.getLatencySamples(), GetParam().latency);
 
     // About 0.4 ms wide: short enough that the low-cut filters' phase barely moves its peak.
     constexpr int centre = 300;
@@ -310,7 +326,13 @@ TEST_P (LatencyAtEveryRate, ReportedLatencyMatchesTheMeasuredDelay)
     EXPECT_LE (peak - centre, processor.getLatencySamples() + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P (Host, LatencyAtEveryRate, ::testing::ValuesIn (sampleRates));
+INSTANTIATE_TEST_SUITE_P (Host, LatencyAtEveryRate,
+                          ::testing::Values (RateLatency { 8000.0, 28 }, RateLatency { 22050.0, 70 },
+                                             RateLatency { 44100.0, 136 }, RateLatency { 48000.0, 148 },
+                                             RateLatency { 88200.0, 268 }, RateLatency { 96000.0, 292 },
+                                             RateLatency { 192000.0, 580 }),
+                          [] (const auto& testInfo)
+                          { return std::to_string ((int) testInfo.param.sampleRate) + "Hz"; });
 
 struct PoisonCase
 {

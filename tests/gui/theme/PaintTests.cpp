@@ -95,31 +95,61 @@ TEST (SoftShadow, ZeroOpacityDrawsNothingAndOffsetMovesItDown)
 }
 
 //==============================================================================
-TEST (GrainTile, IsTheFixedSeedNoiseBuiltOnce)
+TEST (GrainTile, IsOneSharedTileOfBlackAndWhiteSpecksInEqualMeasure)
 {
     const auto& tile = Paint::grainTile();
     ASSERT_EQ (tile.getFormat(), juce::Image::ARGB);
     ASSERT_EQ (tile.getWidth(), 128);
     ASSERT_EQ (tile.getHeight(), 128);
-    EXPECT_EQ (&Paint::grainTile(), &tile);
+    EXPECT_EQ (&Paint::grainTile(), &tile) << "built once";
 
-    // The same seed replayed gives every pixel, row by row, premultiplied.
-    juce::Random replay (388829);
+    // Premultiplied white (every channel equal to alpha, to within rounding) or black (colour
+    // channels zero), with alphas spread evenly over the full range.
     const juce::Image::BitmapData pixels (tile, juce::Image::BitmapData::readOnly);
-    int mismatches = 0;
+    int white = 0, neither = 0;
+    double alphaSum = 0.0;
     for (int y = 0; y < 128; ++y)
-    {
         for (int x = 0; x < 128; ++x)
         {
-            const auto v = replay.nextFloat();
-            const auto expected = (v > 0.5f ? juce::Colours::white : juce::Colours::black)
-                                      .withAlpha ((juce::uint8) (std::abs (v - 0.5f) * 2.0f * 255.0f))
-                                      .getPixelARGB();
-            const auto* actual = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-            mismatches += actual->getNativeARGB() != expected.getNativeARGB() ? 1 : 0;
+            const auto* p = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+            const bool grey = p->getRed() == p->getGreen() && p->getGreen() == p->getBlue();
+            const bool isWhite = grey && std::abs ((int) p->getRed() - (int) p->getAlpha()) <= 1; // premultiplied
+            const bool isBlack = p->getRed() == 0 && p->getGreen() == 0 && p->getBlue() == 0;
+            white += isWhite && p->getAlpha() > 0 ? 1 : 0;
+            neither += isWhite || isBlack ? 0 : 1;
+            alphaSum += p->getAlpha();
         }
+    EXPECT_EQ (neither, 0);
+    EXPECT_NEAR (white / (128.0 * 128.0), 0.5, 0.02);
+    EXPECT_NEAR (alphaSum / (128.0 * 128.0), 127.5, 4.0);
+}
+
+// As the panels use it, tiled at 6 % over a plate: the plate keeps its tone on average and gains a
+// fine texture of a few levels either way.
+TEST (GrainTile, TexturesAPlateWithoutShiftingItsTone)
+{
+    juce::Image plate (juce::Image::RGB, 256, 256, false);
+    {
+        juce::Graphics g (plate);
+        g.fillAll (juce::Colour::greyLevel (0.5f));
+        g.setTiledImageFill (Paint::grainTile(), 0, 0, 0.06f);
+        g.fillAll();
     }
-    EXPECT_EQ (mismatches, 0);
+    const double grey = juce::Colour::greyLevel (0.5f).getRed();
+    double sum = 0.0, squares = 0.0;
+    int largest = 0;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            const int level = plate.getPixelAt (x, y).getRed();
+            sum += level;
+            squares += (level - grey) * (level - grey);
+            largest = juce::jmax (largest, std::abs (level - (int) grey));
+        }
+    const double count = 256.0 * 256.0;
+    EXPECT_NEAR (sum / count, grey, 0.5);
+    EXPECT_GT (std::sqrt (squares / count), 1.5) << "a visible texture";
+    EXPECT_LE (largest, 9) << "6 % of the way to black or white at most";
 }
 
 //==============================================================================

@@ -1,5 +1,7 @@
 #include "AudioFiles.h"
 
+#include "AudioFileIntegrity.h"
+
 namespace render
 {
 AudioFormats::AudioFormats()
@@ -8,6 +10,22 @@ AudioFormats::AudioFormats()
     manager.registerFormat (new juce::AiffAudioFormat(), false);
     manager.registerFormat (new juce::FlacAudioFormat(), false);
 }
+
+namespace
+{
+// A WAV written as a stream leaves its data size unset, which the reader takes for no audio or for
+// 4 GB of it: its audio is what the file holds after the data chunk's header.
+void takeStreamLength (const juce::File& file, juce::AudioFormatReader& reader)
+{
+    juce::FileInputStream in (file);
+    if (in.failedToOpen())
+        return;
+    const auto layout = readContainerLayout (in);
+    const auto bytesPerFrame = (juce::int64) (reader.numChannels * reader.bitsPerSample / 8);
+    if (layout.streamed && bytesPerFrame > 0)
+        reader.lengthInSamples = layout.audioBytes / bytesPerFrame;
+}
+} // namespace
 
 AudioFileInfo AudioFormats::describe (const juce::AudioFormatReader& reader)
 {
@@ -39,6 +57,8 @@ std::unique_ptr<juce::AudioFormatReader> AudioFormats::openInput (const juce::Fi
     }
 
     std::unique_ptr<juce::AudioFormatReader> reader (manager.createReaderFor (file));
+    if (reader != nullptr && reader->getFormatName() == "WAV file")
+        takeStreamLength (file, *reader);
     if (reader == nullptr)
         error = "not a WAV, AIFF or FLAC file this tool can read";
     else if (reader->numChannels > 2)

@@ -30,6 +30,9 @@ public:
 
     // Opens an input and checks that the tool can master it: a readable WAV, AIFF or FLAC file,
     // mono or stereo, with a sample rate. On failure returns nullptr and says why in `error`.
+    // A WAV written as a stream (its data size unset) is read to the end of the file. Whether the
+    // file holds all the audio its header promises is checkInputIsComplete's job
+    // (AudioFileIntegrity.h): it may decode the whole file, so it runs once, just before rendering.
     std::unique_ptr<juce::AudioFormatReader> openInput (const juce::File& file, juce::String& error);
 
     // The format that writes files with this name's extension, or nullptr.

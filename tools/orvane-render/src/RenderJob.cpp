@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "AudioFileIntegrity.h"
 #include "BackgroundMeter.h"
 #include "FileCommit.h"
 #include "OfflineRenderer.h"
@@ -66,6 +67,8 @@ RenderOutcome renderFile (const RenderJob& job, const RenderSettings& settings, 
     auto reader = formats.openInput (job.input, error);
     if (reader == nullptr)
         return failed (outcome, fileError (job.input, error));
+    if (const auto r = checkInputIsComplete (job.input, *reader); r.failed())
+        return failed (outcome, fileError (job.input, r.getErrorMessage()));
     const auto info = AudioFormats::describe (*reader);
     outcome.input.info = info;
 

@@ -2,6 +2,7 @@
 
 #include "ParameterSettings.h"
 #include "engine/StateCodec.h"
+#include "engine/StateMarkup.h"
 
 namespace render
 {
@@ -15,9 +16,8 @@ juce::Result corrupt (const juce::String& why)
     return juce::Result::fail ("corrupt state: " + why);
 }
 
-// The checks of the processor's own reader, one by one, each with its reason. The text is never
-// parsed before it is known to be UTF-8 and shallow: JUCE's reader runs past text that stops inside
-// a multi-byte character, and its parser recurses once per level of nesting.
+// The checks of the processor's own reader, one by one, each with its reason. A file is held to
+// its stated length: a shorter file was cut off.
 juce::Result checkLayout (const juce::MemoryBlock& block)
 {
     const auto* bytes = static_cast<const char*> (block.getData());
@@ -37,8 +37,6 @@ juce::Result checkLayout (const juce::MemoryBlock& block)
         --textLength;
     if (textLength == 0 || ! StateCodec::isWellFormedUtf8 (bytes + headerBytes, textLength))
         return corrupt ("its text is not valid UTF-8");
-    if (! StateCodec::nestingWithinLimit (bytes + headerBytes, textLength))
-        return corrupt ("its XML nests too deeply");
     return juce::Result::ok();
 }
 } // namespace
@@ -62,24 +60,42 @@ juce::Result checkStateBlock (const juce::MemoryBlock& block, juce::AudioProcess
     if (const auto layout = checkLayout (block); layout.failed())
         return layout;
 
-    const auto xml = StateCodec::decode (block.getData(), (int) block.getSize());
-    if (xml == nullptr)
-        return corrupt ("its XML does not parse");
+    const auto text = StateCodec::textOf (block.getData(), block.getSize());
+    if (! text.has_value())
+        return corrupt ("its text cannot be read");
 
+    // The first entry the processor would skip or clamp is reported, once the whole text has read.
     int known = 0;
-    for (auto* child : xml->getChildWithTagNameIterator ("PARAM"))
-    {
-        const Assignment assignment { child->getStringAttribute ("id"), child->getStringAttribute ("value") };
-        if (findParameter (processor, assignment.id) == nullptr)
-            continue; // a parameter of a later version: the processor skips it too
-        ++known;
-        if (! child->hasAttribute ("value"))
-            continue; // the processor takes the parameter's default
+    juce::String firstBadEntry;
+    const auto problem = StateMarkup::scan (
+        *text,
+        [&] (const StateMarkup::Entry& entry)
+        {
+            const auto id = juce::String::fromUTF8 (entry.id.data(), (int) entry.id.size());
+            if (! StateCodec::indexOf (entry.id).has_value() || findParameter (processor, id) == nullptr)
+                return; // a parameter of a later version: the processor skips it too
+            ++known;
+            if (firstBadEntry.isNotEmpty())
+                return;
+            if (! entry.value.has_value())
+            {
+                firstBadEntry = id + " has no value";
+                return;
+            }
+            const auto valueText = juce::String::fromUTF8 (entry.value->data(), (int) entry.value->size());
+            float normalised = 0.0f;
+            if (! StateCodec::parseNumber (*entry.value).has_value())
+                firstBadEntry = id + " takes a number, not '" + valueText + "'";
+            else if (const auto result = checkAssignment (processor, { id, valueText.trim() }, normalised);
+                     result.failed())
+                firstBadEntry = result.getErrorMessage();
+        });
 
-        float normalised = 0.0f;
-        if (const auto result = checkAssignment (processor, assignment, normalised); result.failed())
-            return corrupt (result.getErrorMessage());
-    }
+    if (problem.has_value())
+        return corrupt (juce::String ("its XML does not parse: ") + problem->what + " at byte " +
+                        juce::String ((juce::int64) (problem->offset + headerBytes)));
+    if (firstBadEntry.isNotEmpty())
+        return corrupt (firstBadEntry);
     if (known == 0)
         return corrupt ("it holds none of the processor's parameters");
     return juce::Result::ok();

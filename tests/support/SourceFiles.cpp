@@ -1,0 +1,6 @@
+#include "SourceFiles.h"
+
+juce::File sourceFile (const juce::String& pathInCheckout)
+{
+    return juce::File (ORVANE_CHECKOUT_DIR).getChildFile (pathInCheckout);
+}
