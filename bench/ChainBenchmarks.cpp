@@ -4,6 +4,7 @@
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/ModeEqualiser.h"
 #include "dsp/MonoBass.h"
+#include "dsp/OutputLoudnessMeter.h"
 #include "dsp/TruePeakEstimator.h"
 #include "dsp/TubeStage.h"
 
@@ -118,6 +119,16 @@ void BM_TruePeakEstimator (benchmark::State& state)
                { benchmark::DoNotOptimize (estimator.process (juce::dsp::AudioBlock<const float> (buffer))); });
 }
 BENCHMARK (BM_TruePeakEstimator);
+
+// The output meter the processor runs on every block: K-weighted loudness, gating and the
+// four-times true peak. The whole chain below includes it.
+void BM_OutputLoudnessMeter (benchmark::State& state)
+{
+    OutputLoudnessMeter meter;
+    meter.prepare (processSpec);
+    runBlocks (state, [&] (auto& buffer) { meter.process (juce::dsp::AudioBlock<const float> (buffer)); });
+}
+BENCHMARK (BM_OutputLoudnessMeter);
 
 // The whole processor with `orv` and `truepeak` as given, mode Club (mono bass on).
 void wholeChain (benchmark::State& state, bool orv, bool truePeak)

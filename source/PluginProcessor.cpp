@@ -104,6 +104,9 @@ void OrvaneProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSa
     dryBuffer.setSize (maxWorkingChannels, preparedBlockSize, false, false, false);
     dryBuffer.clear();
 
+    loudnessMeter.prepare (processSpec);
+    meterOutput ({}); // publishes the fresh meter's readings: nothing measured yet
+
     const auto values = parameters.read();
     controls.prepare (sampleRate, computeControlTargets (values, ListenState::Off, loadAutoSettings(),
                                                          kModes[(size_t) values.mode].makeupDb));
@@ -130,6 +133,8 @@ void OrvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     const int numSamples = buffer.getNumSamples();
     if (numChannels == 0 || numSamples == 0 || preparedBlockSize == 0)
         return;
+
+    followMeterRequests();
 
     // A host may deliver more than it announced; every buffer is sized for the announced block, so
     // a longer one is processed in slices of that size rather than grown on the audio thread.
@@ -227,9 +232,48 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
         block.clear();
         resetStages();
         publishPeak (outputPeak, 0.0f);
+        meterOutput (block);
         return;
     }
     publishPeak (outputPeak, outputBlockPeak);
+    meterOutput (block);
+}
+
+void OrvaneProcessor::resetIntegratedLoudness() noexcept
+{
+    integratedResetRequested.store (true);
+    outputIntegratedLufs.store (OutputLoudnessMeter::noLoudness);
+}
+
+void OrvaneProcessor::resetTruePeakHold() noexcept
+{
+    truePeakResetRequested.store (true);
+    outputTruePeakDb.store (OutputLoudnessMeter::noLoudness);
+}
+
+// Block start: the integration and the true-peak hold restart on request and whenever the host's
+// transport starts playing.
+void OrvaneProcessor::followMeterRequests() noexcept
+{
+    bool playing = false;
+    if (auto* head = getPlayHead())
+        if (const auto position = head->getPosition())
+            playing = position->getIsPlaying();
+    const bool started = playing && ! hostWasPlaying;
+    hostWasPlaying = playing;
+
+    if (integratedResetRequested.exchange (false) || started)
+        loudnessMeter.resetIntegrated();
+    if (truePeakResetRequested.exchange (false) || started)
+        loudnessMeter.resetTruePeak();
+}
+
+void OrvaneProcessor::meterOutput (juce::dsp::AudioBlock<const float> block) noexcept
+{
+    loudnessMeter.process (block);
+    outputShortTermLufs.store (loudnessMeter.getShortTermLufs());
+    outputIntegratedLufs.store (loudnessMeter.getIntegratedLufs());
+    outputTruePeakDb.store (loudnessMeter.getTruePeakDb());
 }
 
 void OrvaneProcessor::setLandingTrimDb (float trimDb) noexcept

@@ -8,6 +8,7 @@
 #include "dsp/LookaheadLimiter.h"
 #include "dsp/ModeEqualiser.h"
 #include "dsp/MonoBass.h"
+#include "dsp/OutputLoudnessMeter.h"
 #include "dsp/RemasterAnalysis.h"
 #include "dsp/Revive.h"
 #include "dsp/TubeStage.h"
@@ -74,12 +75,26 @@ public:
     // The limiter's largest gain reduction in the last block, in dB (0 while it is off or idle).
     std::atomic<float> limiterReductionDb { 0.0f };
 
+    // The output's loudness (after the mix and the output gain), refreshed every 100 ms: short-term
+    // (the last 3 s) and integrated since playback started (the host's transport starting, or
+    // prepareToPlay) or the last reset; OutputLoudnessMeter::noLoudness until there is any.
+    std::atomic<float> outputShortTermLufs { OutputLoudnessMeter::noLoudness };
+    std::atomic<float> outputIntegratedLufs { OutputLoudnessMeter::noLoudness };
+    // The output's highest true peak in dBTP, held since playback started or the last reset.
+    std::atomic<float> outputTruePeakDb { OutputLoudnessMeter::noLoudness };
+
+    // Message thread: the reading starts afresh at once, the measurement at the audio thread's next block.
+    void resetIntegratedLoudness() noexcept;
+    void resetTruePeakHold() noexcept;
+
 private:
     void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
     AutoSettings loadAutoSettings() const noexcept;
     void resetStages() noexcept;
     void followListenRequests (bool orv) noexcept;
     void publish (const AnalysisResult& result) noexcept;
+    void followMeterRequests() noexcept;
+    void meterOutput (juce::dsp::AudioBlock<const float> block) noexcept;
 
     ParameterReader parameters { apvts };
     double sampleRate = 44100.0;
@@ -100,6 +115,10 @@ private:
     RemasterAnalysis analysis;
     LatencyDelay dryDelay;
     juce::AudioBuffer<float> dryBuffer;
+
+    OutputLoudnessMeter loudnessMeter;
+    std::atomic<bool> integratedResetRequested { false }, truePeakResetRequested { false };
+    bool hostWasPlaying = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessor)
 };

@@ -35,7 +35,9 @@ BiquadCoefficients highPass (double sampleRate) noexcept
 {
     const double k = warped (highPassPrototype.frequencyHz, sampleRate), q = highPassPrototype.q;
     const double a0 = 1.0 + k / q + k * k;
-    return { 1.0 / a0, -2.0 / a0, 1.0 / a0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
+    // The numerator stays 1, -2, 1 as BS.1770 gives it: scaling it by 1 / a0 would lower every
+    // reading by 20 log10 (a0), 0.04 dB at 48 kHz and 0.19 dB at 11 kHz.
+    return { 1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0 };
 }
 } // namespace KWeighting
 

@@ -16,8 +16,7 @@ DetailsPanel::DetailsPanel (const Release& releaseToShow, const juce::String& ru
     , downloadButton ("DOWNLOAD " + singleLine (release.version), style.accent, style.pillText, style.font,
                       style.cornerRadius)
     , skipButton ("SKIP THIS VERSION", juce::Colours::transparentBlack, style.dimText, style.font, style.cornerRadius)
-    , closeButton (juce::String (juce::CharPointer_UTF8 ("\xc3\x97")), juce::Colours::transparentBlack, style.dimText,
-                   style.font, style.cornerRadius)
+    , closeButton (style.dimText, style.cornerRadius)
 {
     // Whatever the feed holds is shown on the lines it belongs on (see singleLine).
     title = singleLine (release.name) + " " + singleLine (release.version) + " is available";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CloseButton.h"
 #include "FlatButton.h"
 #include "Release.h"
 #include "Style.h"
@@ -63,7 +64,7 @@ private:
 
     FlatButton downloadButton;
     FlatButton skipButton;
-    FlatButton closeButton;
+    CloseButton closeButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DetailsPanel)
 };

@@ -104,10 +104,11 @@ void UpdatePill::paint (juce::Graphics& g)
 
 void UpdatePill::showDetails()
 {
-    if (getParentComponent() == nullptr)
+    // Over the pill's parent, not the top-level window: the card then takes on the parent's
+    // magnification, as everything else on a scaled faceplate does.
+    auto* window = getParentComponent();
+    if (window == nullptr)
         return;
-
-    auto* window = getTopLevelComponent();
 
     if (! release.isValid())
     {

@@ -30,7 +30,7 @@ public:
     // Asks the service again which release to offer and shows or hides the pill.
     void refresh();
 
-    // Opens the details panel over the pill's outermost ancestor.
+    // Opens the details panel over the pill's parent, which the owner makes cover its window.
     void showDetails();
 
     // When set, a click hands the shown release to this instead of opening the details panel.

@@ -1,9 +1,9 @@
 #include "ModeTable.h"
 #include "dsp/KWeighting.h"
 #include "dsp/RemasterAnalysis.h"
+#include "support/LoudnessReference.h"
 #include "support/Signals.h"
 
-#include <ebur128.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -20,40 +20,9 @@ TEST (KWeighting, MatchesThePublishedFortyEightKilohertzFilters)
     const auto highPass = KWeighting::highPass (48000.0);
     EXPECT_NEAR (highPass.a1, -1.99004745483398, 1.0e-9);
     EXPECT_NEAR (highPass.a2, 0.99007225036621, 1.0e-9);
-    EXPECT_DOUBLE_EQ (highPass.b1, -2.0 * highPass.b0);
-}
-
-// Pink-ish noise (Paul Kellet's economy filter on white noise), for a broadband reference.
-juce::AudioBuffer<float> pinkNoise (int numSamples, float gain, std::int64_t seed)
-{
-    auto white = signals::noise (2, numSamples, 1.0f, seed);
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double w = white.getSample (ch, i);
-            b0 = 0.99765 * b0 + w * 0.0990460;
-            b1 = 0.96300 * b1 + w * 0.2965164;
-            b2 = 0.57000 * b2 + w * 1.0526913;
-            white.setSample (ch, i, (float) (gain * 0.25 * (b0 + b1 + b2 + w * 0.1848)));
-        }
-    }
-    return white;
-}
-
-double referenceLoudness (const juce::AudioBuffer<float>& buffer, double sampleRate)
-{
-    auto* state = ebur128_init ((unsigned) buffer.getNumChannels(), (unsigned long) sampleRate, EBUR128_MODE_I);
-    std::vector<float> interleaved ((size_t) (buffer.getNumSamples() * buffer.getNumChannels()));
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            interleaved[(size_t) (i * buffer.getNumChannels() + ch)] = buffer.getSample (ch, i);
-    ebur128_add_frames_float (state, interleaved.data(), (size_t) buffer.getNumSamples());
-    double loudness = 0.0;
-    ebur128_loudness_global (state, &loudness);
-    ebur128_destroy (&state);
-    return loudness;
+    EXPECT_DOUBLE_EQ (highPass.b0, 1.0);
+    EXPECT_DOUBLE_EQ (highPass.b1, -2.0);
+    EXPECT_DOUBLE_EQ (highPass.b2, 1.0);
 }
 
 double analysisLoudness (const juce::AudioBuffer<float>& buffer, double sampleRate)
@@ -83,7 +52,7 @@ class IntegratedLoudness : public ::testing::TestWithParam<LoudnessCase>
 TEST_P (IntegratedLoudness, AgreesWithLibebur128WithinItsKnownBias)
 {
     const auto buffer = GetParam().make (GetParam().sampleRate);
-    const double reference = referenceLoudness (buffer, GetParam().sampleRate);
+    const double reference = reference::integratedLufs (buffer, GetParam().sampleRate);
     const double ours = analysisLoudness (buffer, GetParam().sampleRate);
     RecordProperty ("bias_lu", juce::String (ours - reference, 3).toStdString());
     std::cout << GetParam().name << ": reference " << reference << " LUFS, analysis " << ours << " LUFS, bias "
@@ -99,12 +68,12 @@ INSTANTIATE_TEST_SUITE_P (
                        [] (double fs) { return signals::sine (2, (int) fs * 10, fs, 1000.0, 0.1f); } },
         LoudnessCase { "Tone100Hz44k", 44100.0,
                        [] (double fs) { return signals::sine (2, (int) fs * 10, fs, 100.0, 0.5f); } },
-        LoudnessCase { "PinkNoise", 48000.0, [] (double fs) { return pinkNoise ((int) fs * 12, 0.3f, 4); } },
-        LoudnessCase { "PinkNoise96k", 96000.0, [] (double fs) { return pinkNoise ((int) fs * 8, 0.5f, 5); } },
+        LoudnessCase { "PinkNoise", 48000.0, [] (double fs) { return signals::pinkNoise ((int) fs * 12, 0.3f, 4); } },
+        LoudnessCase { "PinkNoise96k", 96000.0, [] (double fs) { return signals::pinkNoise ((int) fs * 8, 0.5f, 5); } },
         LoudnessCase { "QuietThenLoud", 48000.0,
                        [] (double fs)
                        {
-                           auto buffer = pinkNoise ((int) fs * 20, 0.5f, 6);
+                           auto buffer = signals::pinkNoise ((int) fs * 20, 0.5f, 6);
                            buffer.applyGain (0, (int) fs * 10, 0.03f); // first half 30 dB down
                            return buffer;
                        } }),
@@ -161,7 +130,7 @@ TEST_F (AnalysisWindows, SilenceIsNeverEvaluated)
 TEST_F (AnalysisWindows, HissIsMeasuredInQuietPassagesOnlyAfterAQuarterSecond)
 {
     // A loud window sets the loudest level, then a quiet passage with steady hiss follows.
-    ASSERT_TRUE (feed (pinkNoise ((int) fs * 3, 1.0f, 1)).has_value());
+    ASSERT_TRUE (feed (signals::pinkNoise ((int) fs * 3, 1.0f, 1)).has_value());
     EXPECT_GE (analysis.getHissFloor(), 0.999f);
 
     auto quiet = signals::noise (2, (int) fs, 0.002f, 2);
@@ -174,7 +143,7 @@ TEST_F (AnalysisWindows, HissIsMeasuredInQuietPassagesOnlyAfterAQuarterSecond)
 
 TEST_F (AnalysisWindows, SilenceDoesNotCountTowardsTheQuarterSecond)
 {
-    ASSERT_TRUE (feed (pinkNoise ((int) fs * 3, 1.0f, 1)).has_value());
+    ASSERT_TRUE (feed (signals::pinkNoise ((int) fs * 3, 1.0f, 1)).has_value());
     analysis.prepare (fs, true);
     juce::AudioBuffer<float> silence (2, (int) fs);
     silence.clear();

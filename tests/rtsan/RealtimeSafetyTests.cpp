@@ -144,6 +144,38 @@ TEST_F (RealtimeSafety, TruePeakSwitchingUnderLimiting)
     play (mono, 0.5, 48000.0, 100, 1, [&] (int block) { setParameter (mono, "truepeak", (float) (block % 3 == 0)); });
 }
 
+// The output meter under a host's transport: the play head is read every block, and the integrated
+// loudness and true-peak hold restart on its starts and on the editor's requests.
+TEST_F (RealtimeSafety, OutputMeteringWithATransportAndResets)
+{
+    struct Transport : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            return info;
+        }
+        bool playing = false;
+    } transport;
+
+    OrvaneProcessor processor;
+    processor.setPlayHead (&transport);
+    processor.prepareToPlay (44100.0, 441);
+    play (processor, 3.0, 44100.0, 441, 2,
+          [&] (int block)
+          {
+              transport.playing = (block / 50) % 2 == 1;
+              if (block < 240 && block % 37 == 0)
+                  processor.resetIntegratedLoudness();
+              if (block < 240 && block % 41 == 0)
+                  processor.resetTruePeakHold();
+          });
+    processor.setPlayHead (nullptr);
+    EXPECT_GT (processor.outputIntegratedLufs.load(), -70.0f) << "measured since the last start, half a second ago";
+    EXPECT_GT (processor.outputTruePeakDb.load(), -70.0f);
+}
+
 TEST_F (RealtimeSafety, NonFiniteInputRecovery)
 {
     OrvaneProcessor processor;

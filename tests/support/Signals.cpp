@@ -91,6 +91,24 @@ juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude
     return buffer;
 }
 
+juce::AudioBuffer<float> pinkNoise (int numSamples, float gain, std::int64_t seed)
+{
+    auto white = noise (2, numSamples, 1.0f, seed);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double w = white.getSample (ch, i);
+            b0 = 0.99765 * b0 + w * 0.0990460;
+            b1 = 0.96300 * b1 + w * 0.2965164;
+            b2 = 0.57000 * b2 + w * 1.0526913;
+            white.setSample (ch, i, (float) (gain * 0.25 * (b0 + b1 + b2 + w * 0.1848)));
+        }
+    }
+    return white;
+}
+
 juce::AudioBuffer<float> impulse (int numChannels, int numSamples, int at, float value)
 {
     juce::AudioBuffer<float> buffer (numChannels, numSamples);

@@ -23,6 +23,10 @@ juce::AudioBuffer<float> denseMix (int numSamples, double sampleRate, float peak
 // Uniform white noise in [-amplitude, amplitude], channels independent, seeded.
 juce::AudioBuffer<float> noise (int numChannels, int numSamples, float amplitude, std::int64_t seed);
 
+// Pink-ish noise (Paul Kellet's economy filter on seeded white noise), two independent channels,
+// for a broadband reference.
+juce::AudioBuffer<float> pinkNoise (int numSamples, float gain, std::int64_t seed);
+
 // A single sample of the given value at index `at`, zero elsewhere, in every channel.
 juce::AudioBuffer<float> impulse (int numChannels, int numSamples, int at, float value = 1.0f);
 

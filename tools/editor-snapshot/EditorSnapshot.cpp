@@ -10,6 +10,10 @@
 //   remastered-auto     Orv AI on with auto listen: the analysis has heard a window and set the controls
 //   remastered-manual   the same with auto listen off: DE-HISS and REVIVE are the user's
 //   signal              Orv AI off, a loud song playing: needles, glue LEDs and tube glow
+//   loudness            the Streaming mode mastering a song: short-term, integrated and held true
+//                       peak against the mode's target and ceiling
+//   loudness-over       the limiter off and the output raised: the true peak over the ceiling, the
+//                       TRUE PEAK switch dimmed
 //   update              a newer release on offer: the update pill in the top band
 //   update-details      the same with the release's details panel open
 //   applied-tooltip     remastered with auto listen, DRIVE's tooltip open: "Set by Orv AI"
@@ -214,6 +218,24 @@ const std::map<juce::String, State>& states()
                 set (p, "drive", 6.5f);
                 play (p, 2.0);
             } } },
+        { "loudness",
+          { "Streaming mode, a song playing: the loudness read-out",
+            [] (OrvaneProcessor& p)
+            {
+                set (p, "mode", 5.0f);
+                set (p, "input", 3.0f);
+                play (p, 8.0);
+            } } },
+        { "loudness-over",
+          { "limiter off: the true peak over the ceiling",
+            [] (OrvaneProcessor& p)
+            {
+                set (p, "mode", 5.0f);
+                set (p, "limiter", 0.0f);
+                set (p, "input", -1.0f);
+                set (p, "output", 1.5f);
+                play (p, 8.0);
+            } } },
         { "update", { "a newer release on offer", [] (OrvaneProcessor&) {} } },
         { "update-details", { "the release's details open", [] (OrvaneProcessor&) {}, true } },
         { "applied-tooltip",
@@ -351,12 +373,18 @@ bool render (const juce::String& name, const State& state, const juce::File& fol
     {
         editor->setSize (juce::roundToInt (1040.0f * scale), juce::roundToInt (490.0f * scale));
         if (state.show)
+        {
             state.show (*editor);
+            editor->tick(); // what the shown state changed (a mode chosen from the keyboard) reaches the read-outs
+        }
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         ok = ok && writePng (image, folder.getChildFile (name + (scale > 1.0f ? "@1.5x.png" : "@1x.png")));
     }
 
-    std::cout << "  " << name << ": " << state.description << "; listen state " << processor.listenState.load() << "\n";
+    std::cout << "  " << name << ": " << state.description << "; listen state " << processor.listenState.load()
+              << "; short-term " << processor.outputShortTermLufs.load() << " LUFS, integrated "
+              << processor.outputIntegratedLufs.load() << " LUFS, true peak " << processor.outputTruePeakDb.load()
+              << " dBTP\n";
     if (onDesktop)
         editor->removeFromDesktop();
     processor.editorBeingDeleted (created.get());

@@ -15,8 +15,8 @@ const std::array<Entry, 14> entries { {
     { C::limiter, "LIMITER",
       "Lookahead limiter: holds the master's peaks under the target's ceiling. Off lets peaks through." },
     { C::truePeak, "TRUE PEAK",
-      "True peak: the limiter also catches the peaks between samples, so converters and lossy encoders stay "
-      "under the ceiling. Works while LIMITER is on." },
+      "True peak: the limiter holds the master's true peak, the peaks between samples included, under the "
+      "target's ceiling. Off: sample peaks only. Works while LIMITER is on." },
     { C::input, "INPUT", "Input level into the whole chain: hotter drives the tube and the glue compressor harder." },
     { C::drive, "DRIVE", "Tube drive: how hard the 12AX7 stage is pushed. More adds harmonics and density." },
     { C::warmth, "WARMTH",

@@ -24,7 +24,8 @@ void placeMeters (Faceplate& f, Rect section)
     f.outputMeter = { x + r1 + g + (inner - r1 - g - mw) / 2, y, mw, mh };
 }
 
-// The mode row across the top; the limiter below it with the glue LEDs and their caption beside it.
+// The mode row across the top; the limiter and its true-peak switch below it with the glue LEDs and
+// their caption beside them.
 void placeTarget (Faceplate& f, Rect section)
 {
     const auto x = section.getX() + 16;
@@ -37,13 +38,19 @@ void placeTarget (Faceplate& f, Rect section)
     f.modeRow = { x + (iw - rowWidth) / 2, top + (rb - 32) / 2, rowWidth, 32 };
 
     const auto gl = jmin (free - rb, 18);
-    const auto lw = jmin (iw, 120);
+    const auto lw = jmin (iw, 100);
     const auto lh = jmin (free - rb - gl, 30);
     f.limiterToggle = { x, top + rb + gl, lw, lh };
 
-    const auto gap = jmin (iw - lw, 20);
-    const auto gx = x + lw + gap;
-    const auto gw = iw - lw - gap;
+    // TRUE PEAK, a part of the limiter, sits right beside it.
+    const auto tg = jmin (iw - lw, 8);
+    const auto tw = jmin (iw - lw - tg, 100);
+    f.truePeakToggle = { x + lw + tg, f.limiterToggle.getY(), tw, lh };
+    const auto used = lw + tg + tw;
+
+    const auto gap = jmin (iw - used, 20);
+    const auto gx = x + used + gap;
+    const auto gw = iw - used - gap;
     const auto ledY = f.limiterToggle.getY() + (lh - 28) / 2;
     f.glueLeds = { gx, ledY, gw, 12 };
     f.glueCaption = { gx, ledY + 12, gw, 16 };
@@ -67,7 +74,8 @@ void placeTubeStage (Faceplate& f, Rect section)
         f.toneKnobCells[i] = { section.getX() + 10 + (int) i * kw, bandTop, kw, kh };
 }
 
-// Two rows of switches on the left, the restoration knobs next to them, the status line in the rest.
+// Two rows of switches on the left, the restoration knobs next to them, the status lines and the
+// loudness read-out in the rest.
 void placeOrvAi (Faceplate& f, Rect section)
 {
     const auto h2 = section.getHeight();
@@ -100,7 +108,14 @@ void placeOrvAi (Faceplate& f, Rect section)
     rest -= rw;
 
     const auto gap = jmin (rest, 12);
-    f.statusLabel = { x + gap, bandTop, rest - gap, hb };
+    x += gap;
+    rest -= gap;
+
+    // The loudness read-out takes the right of the well, the status lines what is left of it.
+    const auto lw = jmin (rest, loudnessReadoutWidth);
+    const auto lg = jmin (rest - lw, 12);
+    f.statusLabel = { x, bandTop, rest - lw - lg, hb };
+    f.loudnessReadout = { x + rest - lw, bandTop, lw, hb };
 }
 } // namespace
 

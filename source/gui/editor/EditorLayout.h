@@ -18,6 +18,7 @@ inline constexpr int restorationKnobDiameter = 36;
 inline constexpr int modeButtonMaxWidth = 86;
 inline constexpr int modeButtonGap = 8;
 inline constexpr int pillHeight = 20;
+inline constexpr int loudnessReadoutWidth = 260;
 
 struct Faceplate
 {
@@ -30,6 +31,10 @@ struct Faceplate
     juce::Rectangle<int> orvToggle, orvAutoToggle, relistenButton;
     juce::Rectangle<int> dehissCell, reviveCell; // cells the restoration knobs are centred in
     juce::Rectangle<int> statusLabel;
+
+    // The output's loudness read-out at the right of the status well, and the limiter's TRUE PEAK
+    // switch beside LIMITER.
+    juce::Rectangle<int> loudnessReadout, truePeakToggle;
 };
 
 // Width of the rack ears (or wooden cheeks) the content keeps clear of.

@@ -81,6 +81,8 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     , orvToggle (parameter (p, ParameterIds::orv), "ORV AI REMASTER", "ORV AI REMASTER")
     , orvAutoToggle (parameter (p, ParameterIds::orvAuto), "AUTO LISTEN", "AUTO LISTEN")
     , relistenButton ("RE-LISTEN")
+    , modeParameter (p.apvts.getParameter (ParameterIds::mode))
+    , truePeakToggle (parameter (p, ParameterIds::truePeak), "TRUE PEAK", "TRUE PEAK")
 {
     // The panel does not watch its members: a new brand needs a fresh picture.
     panel.brand = "HALVEX";
@@ -122,8 +124,14 @@ OrvaneEditor::OrvaneEditor (OrvaneProcessor& p)
     statusLabel.setFont (Fonts::engraved (12.0f));
     statusLabel.setColour (juce::Label::textColourId, ConsoleColours::statusText);
     statusLabel.setJustificationType (juce::Justification::centredLeft);
-    statusLabel.setMinimumHorizontalScale (0.8f);
+    statusLabel.setMinimumHorizontalScale (1.0f); // a long status wraps rather than squeezes: it shares the well
     statusLabel.setEditable (false, false, false);
+
+    panel.addAndMakeVisible (truePeakToggle);
+    panel.addAndMakeVisible (loudnessReadout);
+    truePeakToggle.lamp = ConsoleColours::redLamp;
+    loudnessReadout.onResetIntegrated = [this] { processor.resetIntegratedLoudness(); };
+    loudnessReadout.onResetTruePeak = [this] { processor.resetTruePeakHold(); };
 
     // The pill shows and hides itself; its first refresh happens before the layout exists, so the
     // visibility callback goes in afterwards.
@@ -195,6 +203,9 @@ void OrvaneEditor::resized()
     dehissKnob.placeIn (f.dehissCell, EditorLayout::restorationKnobDiameter);
     reviveKnob.placeIn (f.reviveCell, EditorLayout::restorationKnobDiameter);
     statusLabel.setBounds (f.statusLabel);
+
+    truePeakToggle.setBounds (f.truePeakToggle);
+    loudnessReadout.setBounds (f.loudnessReadout);
 }
 
 //==============================================================================
@@ -205,6 +216,7 @@ std::vector<std::pair<juce::Component*, ControlTexts::Control>> OrvaneEditor::co
     using C = ControlTexts::Control;
     return { { &modeRow, C::modes },
              { &limiterToggle, C::limiter },
+             { &truePeakToggle, C::truePeak },
              { &inputKnob, C::input },
              { &driveKnob, C::drive },
              { &warmthKnob, C::warmth },
@@ -319,4 +331,25 @@ void OrvaneEditor::tick()
     // An unchanged status costs nothing: the label is not touched at all.
     if (const auto text = StatusLine::text (orv, autoListen, analysis); text != statusLabel.getText())
         statusLabel.setText (text, juce::dontSendNotification);
+
+    refreshLoudness();
+}
+
+// The read-out measures against the current mode; TRUE PEAK does nothing while the limiter is off.
+void OrvaneEditor::refreshLoudness()
+{
+    const auto modeIndex =
+        modeParameter != nullptr ? juce::roundToInt (modeParameter->convertFrom0to1 (modeParameter->getValue())) : 0;
+    const auto& mode = kModes[(size_t) juce::jlimit (0, (int) kModes.size() - 1, modeIndex)];
+
+    LoudnessReadout::Reading reading;
+    reading.shortTermLufs = processor.outputShortTermLufs.load();
+    reading.integratedLufs = processor.outputIntegratedLufs.load();
+    reading.truePeakDb = processor.outputTruePeakDb.load();
+    reading.targetLufs = mode.targetLufs;
+    reading.ceilingDb = mode.ceilingDb;
+    reading.modeName = mode.label;
+    loudnessReadout.setReading (reading);
+
+    truePeakToggle.setEnabled (limiterToggle.isOn());
 }

@@ -9,7 +9,8 @@
 #include <memory>
 
 // Orvane's window: a 1040 x 490 rack faceplate with the two VU meters, the master-target selector,
-// the tube stage, the Orv AI section with its status read-out, and the update pill in the top band.
+// the tube stage, the Orv AI section with its status read-out and the output's loudness, and the
+// update pill in the top band.
 // Every control is bound to its parameter through its own attachment; tick() mirrors what the
 // processor publishes (needles, tube glow, glue LEDs, the Orv AI section's state). A larger window
 // magnifies the faceplate as a whole, up to 1.5 times.
@@ -45,9 +46,12 @@ public:
     HxLampButton& getRelistenButton() noexcept { return relistenButton; }
     juce::Label& getStatusLabel() noexcept { return statusLabel; }
     hxupdate::UpdatePill* getUpdatePill() noexcept { return updatePill.get(); }
+    HxToggle& getTruePeakToggle() noexcept { return truePeakToggle; }
+    LoudnessReadout& getLoudnessReadout() noexcept { return loudnessReadout; }
 
 private:
     float driveNormalised() const;
+    void refreshLoudness();
 
     // Words, scales and keys of the controls.
     std::vector<std::pair<juce::Component*, ControlTexts::Control>> controlsInFocusOrder();
@@ -74,6 +78,12 @@ private:
     HxToggle orvAutoToggle;
     HxLampButton relistenButton;
     juce::Label statusLabel;
+
+    // The limiter's TRUE PEAK switch and the output's loudness read-out.
+    juce::RangedAudioParameter* modeParameter; // read every tick for the target and ceiling
+    HxToggle truePeakToggle;
+    LoudnessReadout loudnessReadout;
+
     std::unique_ptr<hxupdate::UpdatePill> updatePill;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneEditor)

@@ -4,6 +4,15 @@ void paintCached (juce::Graphics& g, juce::Rectangle<float> area, bool opaque, j
                   const std::function<void (juce::Graphics&)>& painter)
 {
     const auto w = area.getWidth(), h = area.getHeight();
+
+    if (g.isVectorDevice())
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (juce::Rectangle<float> (w, h).getSmallestIntegerContainer());
+        painter (g);
+        return;
+    }
+
     const auto density = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto pw = juce::jmax (1, juce::roundToInt (density * w));
     const auto ph = juce::jmax (1, juce::roundToInt (density * h));

@@ -13,6 +13,9 @@
 // image draw. Owners clear `cache` to a null image when the picture's content changes.
 //
 // With `opaque` set the new image is not cleared first: the painter must cover every pixel.
+//
+// A vector device (a printer, a recording of what is drawn) gets the picture drawn directly, clipped
+// to the area, and the cache is left alone: a bitmap would lose its resolution and its text.
 void paintCached (juce::Graphics& g, juce::Rectangle<float> area, bool opaque, juce::Image& cache, float& cacheScale,
                   const std::function<void (juce::Graphics&)>& painter);
 

@@ -10,4 +10,5 @@
 #include "HxToggle.h"
 #include "HxTube.h"
 #include "LedRow.h"
+#include "LoudnessReadout.h"
 #include "VuMeter.h"

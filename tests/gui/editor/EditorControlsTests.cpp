@@ -30,6 +30,8 @@ const Control controls[] = {
     { "TARGET", [] (OrvaneEditor& e) -> juce::Component& { return e.getModeRow(); }, juce::AccessibilityRole::group },
     { "LIMITER", [] (OrvaneEditor& e) -> juce::Component& { return e.getLimiterToggle(); },
       juce::AccessibilityRole::toggleButton },
+    { "TRUE PEAK", [] (OrvaneEditor& e) -> juce::Component& { return e.getTruePeakToggle(); },
+      juce::AccessibilityRole::toggleButton },
     { "INPUT", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 0).getSlider(); },
       juce::AccessibilityRole::slider },
     { "DRIVE", [] (OrvaneEditor& e) -> juce::Component& { return knob (e, 1).getSlider(); },
@@ -63,6 +65,8 @@ std::unique_ptr<juce::AccessibilityHandler> handlerOf (juce::Component& c)
         return push->createAccessibilityHandler();
     if (auto* row = dynamic_cast<HxChoiceRow*> (&c))
         return row->createAccessibilityHandler();
+    if (auto* readout = dynamic_cast<LoudnessReadout*> (&c))
+        return readout->createAccessibilityHandler();
     return {};
 }
 
@@ -93,6 +97,9 @@ TEST_F (EditorControls, EveryControlSaysWhatItDoesInItsOwnWords)
     EXPECT_EQ (tooltipOf (editor->getModeRow()), "Target: the loudness and tone each master mode aims for.");
     EXPECT_EQ (tooltipOf (editor->getRelistenButton()),
                "Start listening again from here (after an edit, or on a new song).");
+    EXPECT_EQ (tooltipOf (editor->getTruePeakToggle()),
+               "True peak: the limiter holds the master's true peak, the peaks between samples included, under the "
+               "target's ceiling. Off: sample peaks only. Works while LIMITER is on.");
 
     // Each mode's button names its target loudness and ceiling.
     auto& modes = editor->getModeRow();
@@ -136,6 +143,21 @@ TEST_F (EditorControls, AccessibilityClientsGetARoleATitleAndHelpForEachControl)
     }
     EditorTest::setParameter (processor, "output", 2.5f);
     EXPECT_EQ (knob (*editor, 5).readoutText(), "+2.5 dB") << "gains are signed";
+
+    // The loudness read-out is read out as text: its title, the reading against the mode, and help.
+    auto& readout = editor->getLoudnessReadout();
+    EditorTest::setParameter (processor, "mode", 3.0f);
+    editor->tick();
+    const auto handler = handlerOf (readout);
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::label);
+    EXPECT_EQ (handler->getTitle(), "OUTPUT LOUDNESS");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_TRUE (handler->getValueInterface()->isReadOnly());
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(),
+               "Short-term nothing measured; integrated nothing measured, target -13.0 LUFS; "
+               "true peak nothing measured, ceiling -0.5 dBTP");
+    EXPECT_TRUE (handler->getHelp().contains ("loudness"));
 }
 
 TEST_F (EditorControls, TabVisitsTheSectionsInReadingOrderAndSkipsWhatIsDisabled)
@@ -147,6 +169,15 @@ TEST_F (EditorControls, TabVisitsTheSectionsInReadingOrderAndSkipsWhatIsDisabled
     for (const auto& c : controls)
         expected.push_back (&c.focusable (*editor));
     EXPECT_EQ (editor->focusOrder(), expected);
+
+    // TRUE PEAK does nothing while the limiter is off, so Tab passes it by.
+    EditorTest::setParameter (processor, "limiter", 0.0f);
+    editor->tick();
+    auto withoutTruePeak = expected;
+    withoutTruePeak.erase (withoutTruePeak.begin() + 2);
+    EXPECT_EQ (editor->focusOrder(), withoutTruePeak);
+    EditorTest::setParameter (processor, "limiter", 1.0f);
+    editor->tick();
 
     // With Orv AI off its section's controls (but the switch itself) are out of the way.
     setManualOrvAi (processor.apvts, false);

@@ -29,15 +29,15 @@ const Placement placements[] = {
       [] (auto& f) { return f.modeRow; },
       [] (OrvaneEditor& e) -> juce::Component& { return e.getModeRow(); } },
     { "limiterToggle",
-      { 490, 142, 120, 30 },
+      { 490, 142, 100, 30 },
       [] (auto& f) { return f.limiterToggle; },
       [] (OrvaneEditor& e) -> juce::Component& { return e.getLimiterToggle(); } },
     { "glueLeds",
-      { 630, 143, 350, 12 },
+      { 718, 143, 262, 12 },
       [] (auto& f) { return f.glueLeds; },
       [] (OrvaneEditor& e) -> juce::Component& { return e.getGlueLeds(); } },
     { "glueCaption",
-      { 630, 155, 350, 16 },
+      { 718, 155, 262, 16 },
       [] (auto& f) { return f.glueCaption; },
       [] (OrvaneEditor& e) -> juce::Component& { return e.getGlueCaption(); } },
     { "tube",
@@ -61,9 +61,17 @@ const Placement placements[] = {
       [] (auto& f) { return f.relistenButton; },
       [] (OrvaneEditor& e) -> juce::Component& { return e.getRelistenButton(); } },
     { "statusLabel",
-      { 466, 386, 518, 78 },
+      { 466, 386, 246, 78 },
       [] (auto& f) { return f.statusLabel; },
       [] (OrvaneEditor& e) -> juce::Component& { return e.getStatusLabel(); } },
+    { "truePeakToggle",
+      { 598, 142, 100, 30 },
+      [] (auto& f) { return f.truePeakToggle; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getTruePeakToggle(); } },
+    { "loudnessReadout",
+      { 724, 386, 260, 78 },
+      [] (auto& f) { return f.loudnessReadout; },
+      [] (OrvaneEditor& e) -> juce::Component& { return e.getLoudnessReadout(); } },
 };
 
 struct KnobCell
@@ -167,6 +175,36 @@ TEST_F (EditorGeometry, ALargerWindowOnlyMagnifies)
         EXPECT_FLOAT_EQ (editor->getScale(), scale);
         expectDesignLayout (*editor);
         EXPECT_TRUE (editor->getPanel().cache.isValid()) << "unchanged sections keep the cached background";
+    }
+}
+
+// Every control, as big as it draws (a knob's box holds its scale and read-out), lies inside one
+// section and clear of every other control, in the window a user sees at 1x and at 1.5x.
+TEST_F (EditorGeometry, NoControlOverlapsAnotherOrLeavesItsSection)
+{
+    for (const auto& [w, h] : { std::pair { 1040, 490 }, std::pair { 1560, 735 } })
+    {
+        SCOPED_TRACE (w);
+        editor->setSize (w, h);
+
+        const auto inWindow = [this] (Rect r) { return editor->getLocalArea (&editor->getPanel(), r.toFloat()); };
+        std::vector<std::pair<const char*, juce::Rectangle<float>>> drawn;
+        for (const auto& p : placements)
+            drawn.emplace_back (p.item, inWindow (p.fromEditor (*editor).getBounds()));
+        for (const auto& k : knobCells)
+            drawn.emplace_back (k.item, inWindow (k.knob (*editor).getBounds()));
+
+        for (size_t i = 0; i < drawn.size(); ++i)
+        {
+            const auto& [item, bounds] = drawn[i];
+            SCOPED_TRACE (item);
+            const auto inSections = std::count_if (std::begin (sectionTable), std::end (sectionTable),
+                                                   [&, b = bounds] (const auto& section)
+                                                   { return inWindow (section.second).contains (b); });
+            EXPECT_EQ (inSections, 1);
+            for (size_t j = i + 1; j < drawn.size(); ++j)
+                EXPECT_FALSE (bounds.intersects (drawn[j].second)) << drawn[j].first;
+        }
     }
 }
 

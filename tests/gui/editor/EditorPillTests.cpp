@@ -107,6 +107,25 @@ TEST_F (EditorPill, WearsTheConsoleColours)
     EXPECT_EQ (style.label, "UPDATE");
 }
 
+TEST_F (EditorPill, TheDetailsCardMagnifiesWithTheFaceplate)
+{
+    closeEditor();
+    sandbox->offer ("1.3.0");
+    openEditor();
+    pill().showDetails();
+    auto* details = pill().getDetails();
+    ASSERT_NE (details, nullptr);
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        editor->setSize (juce::roundToInt (1040 * scale), juce::roundToInt (490 * scale));
+        EXPECT_EQ (details->getBounds(), Rect (0, 0, 1040, 490)) << "it covers the faceplate";
+        const auto card = details->getCard();
+        EXPECT_EQ (editor->getLocalArea (details, card.toFloat()), card.toFloat() * scale) << "in the window";
+    }
+}
+
 TEST_F (EditorPill, ClosingTheEditorWithItsDetailsOpenTakesThePanelAlong)
 {
     closeEditor();
@@ -114,8 +133,9 @@ TEST_F (EditorPill, ClosingTheEditorWithItsDetailsOpenTakesThePanelAlong)
     openEditor();
     pill().showDetails();
     ASSERT_NE (pill().getDetails(), nullptr);
-    EXPECT_EQ (pill().getDetails()->getParentComponent(), editor.get()) << "over the whole window";
-    EXPECT_EQ (pill().getDetails()->getBounds(), editor->getLocalBounds());
+    EXPECT_EQ (pill().getDetails()->getParentComponent(), &editor->getPanel())
+        << "over the whole faceplate, magnified with it";
+    EXPECT_EQ (pill().getDetails()->getBounds(), editor->getPanel().getLocalBounds());
 
     // A close request still on its way when the window goes finds nothing to touch (the
     // sanitizer builds would catch a touch), and the next window works as the first did.

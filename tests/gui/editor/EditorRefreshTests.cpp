@@ -1,4 +1,6 @@
 #include "EditorTestSupport.h"
+#include "support/ProcessorHarness.h"
+#include "support/Signals.h"
 
 namespace
 {
@@ -174,5 +176,62 @@ TEST_F (EditorRefresh, RelistenRestartsTheAnalysisOnlyWhileOrvAiIsOn)
     editor->tick();
     WidgetTest::click (button, middle, middle);
     EXPECT_EQ (processor.listenState.load(), 1) << "listening again at once";
+}
+// A 1 kHz sine at -20 dBFS in both channels through a fully dry mix reads -20.0 LUFS (EBU Tech 3341's
+// closed form) and -20.0 dBTP, measured against the Streaming mode's -14 LUFS target and -1 dBTP
+// ceiling.
+TEST_F (EditorRefresh, LoudnessReadoutShowsTheOutputAgainstTheModesTargetAndCeiling)
+{
+    EditorTest::setParameter (processor, "mode", 5.0f);
+    EditorTest::setParameter (processor, "mix", 0.0f);
+    processor.prepareToPlay (48000.0, 480);
+    auto tone = signals::sine (2, 48000 * 4, 48000.0, 1000.0, 0.1f);
+    harness::processInBlocks (processor, tone, { 480 });
+    editor->tick();
+
+    auto& readout = editor->getLoudnessReadout();
+    EXPECT_NEAR (readout.getReading().shortTermLufs, -20.0f, 0.1f);
+    EXPECT_NEAR (readout.getReading().integratedLufs, -20.0f, 0.1f);
+    EXPECT_NEAR (readout.getReading().truePeakDb, -20.0f, 0.05f) << "a sine's true peak is its amplitude";
+    EXPECT_EQ (LoudnessReadout::textsFor (LoudnessReadout::integrated, readout.getReading()).value, "-20.0");
+    EXPECT_FLOAT_EQ (readout.getReading().targetLufs, -14.0f);
+    EXPECT_FLOAT_EQ (readout.getReading().ceilingDb, -1.0f);
+    EXPECT_EQ (readout.getReading().modeName, "STREAMING");
+
+    // A click on the integrated loudness starts it again: the reading clears before the next block.
+    const auto integrated = LoudnessReadout::layoutFor (readout.getLocalBounds())[LoudnessReadout::integrated];
+    WidgetTest::click (readout, integrated.area.getCentre().toFloat(), integrated.area.getCentre().toFloat());
+    editor->tick();
+    EXPECT_EQ (LoudnessReadout::textsFor (LoudnessReadout::integrated, readout.getReading()).value, "--.-");
+    EXPECT_NEAR (readout.getReading().shortTermLufs, -20.0f, 0.1f) << "the short-term loudness carries on";
+
+    // So does a click on the true peak.
+    const auto truePeak = LoudnessReadout::layoutFor (readout.getLocalBounds())[LoudnessReadout::truePeak];
+    WidgetTest::click (readout, truePeak.area.getCentre().toFloat(), truePeak.area.getCentre().toFloat());
+    editor->tick();
+    EXPECT_EQ (LoudnessReadout::textsFor (LoudnessReadout::truePeak, readout.getReading()).value, "--.-");
+
+    harness::processInBlocks (processor, tone, { 480 });
+    editor->tick();
+    EXPECT_NEAR (readout.getReading().integratedLufs, -20.0f, 0.1f);
+    EXPECT_NEAR (readout.getReading().truePeakDb, -20.0f, 0.05f);
+}
+
+TEST_F (EditorRefresh, TruePeakSwitchFollowsItsParameterAndDimsWhileTheLimiterIsOff)
+{
+    struct Step
+    {
+        float limiter, truePeak;
+        bool enabled, on;
+    };
+    const Step steps[] = { { 1, 1, true, true }, { 0, 1, false, true }, { 0, 0, false, false }, { 1, 0, true, false } };
+    for (const auto& s : steps)
+    {
+        EditorTest::setParameter (processor, "limiter", s.limiter);
+        EditorTest::setParameter (processor, "truepeak", s.truePeak);
+        editor->tick();
+        EXPECT_EQ (editor->getTruePeakToggle().isEnabled(), s.enabled) << s.limiter << " " << s.truePeak;
+        EXPECT_EQ (editor->getTruePeakToggle().isOn(), s.on) << s.limiter << " " << s.truePeak;
+    }
 }
 } // namespace

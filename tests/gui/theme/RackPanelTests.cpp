@@ -117,6 +117,34 @@ TEST (PaintCached, EmptyAreaGetsAOnePixelCache)
     EXPECT_EQ (target.cache.getHeight(), 1);
 }
 
+// A printer or a recording of the drawing gets the painter's own strokes, within the area.
+TEST (PaintCached, AVectorDeviceGetsThePictureItself)
+{
+    struct VectorContext : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+        bool isVectorDevice() const override { return true; }
+    };
+
+    juce::Image target (juce::Image::ARGB, 40, 20, true);
+    VectorContext context (target);
+    juce::Graphics g (context);
+    juce::Image cache;
+    float cacheScale = 0.0f;
+    const juce::Graphics* paintedInto = nullptr;
+    paintCached (g, juce::Rectangle<int> (30, 10), false, cache, cacheScale,
+                 [&paintedInto] (juce::Graphics& ig)
+                 {
+                     paintedInto = &ig;
+                     ig.fillAll (juce::Colours::red);
+                 });
+
+    EXPECT_EQ (paintedInto, &g);
+    EXPECT_TRUE (cache.isNull());
+    EXPECT_EQ (target.getPixelAt (29, 9), juce::Colours::red);
+    EXPECT_EQ (target.getPixelAt (30, 9).getAlpha(), 0) << "nothing beyond the area";
+}
+
 //==============================================================================
 struct LayoutCase
 {

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "StereoBiquad.h"
+#include "TruePeakEstimator.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <limits>
+
+// Loudness as a meter reads it live (BS.1770, EBU R 128): the short-term loudness of the last three
+// seconds and the integrated loudness since the last reset (absolute gate at -70 LUFS, relative gate
+// 10 LU below), both refreshed every 100 ms, and the highest true peak since its last reset. Memory stays constant
+// however long it runs: the 100 ms energies of the last three seconds sit in a ring, and the 400 ms gating blocks (one
+// every 100 ms) in a histogram of 0.1 LU bins that keeps each bin's summed energy, so the gated mean is exact and only
+// the relative gate is placed to a bin. A mono signal counts twice, as the same signal in both channels would. Audio
+// thread only, apart from prepare, which allocates.
+class OutputLoudnessMeter
+{
+public:
+    // What the loudness and the true peak read with nothing (or only silence) measured.
+    static constexpr float noLoudness = -std::numeric_limits<float>::infinity();
+
+    void prepare (const juce::dsp::ProcessSpec& processSpec);
+
+    // Forgets everything heard.
+    void reset() noexcept;
+
+    // Starts the integration afresh; the short-term window keeps its history.
+    void resetIntegrated() noexcept;
+
+    // Lets go of the held true peak; the estimate's lag is skipped, so nothing from before counts.
+    void resetTruePeak() noexcept;
+
+    // Measures one or two channels; any block length.
+    void process (juce::dsp::AudioBlock<const float> block) noexcept;
+
+    float getShortTermLufs() const noexcept { return shortTermLufs; }
+    float getIntegratedLufs() const noexcept { return integratedLufs; }
+    float getTruePeakDb() const noexcept;
+
+    // The 100 ms step both loudnesses move in, in samples.
+    int getHopLength() const noexcept { return hopLength; }
+
+    static constexpr int numBins = 1000;      // -70 to +30 LUFS
+    static constexpr int shortTermHops = 30;  // 3 s
+    static constexpr int gatingBlockHops = 4; // 400 ms
+
+private:
+    void holdTruePeak (juce::dsp::AudioBlock<const float> block) noexcept;
+    void endHop() noexcept;
+    void addGatingBlock (double meanSquare) noexcept;
+    float gatedLoudness() const noexcept;
+
+    StereoBiquad shelf, highPass;
+    int hopLength = 4800;
+    int hopFill = 0;
+    double hopEnergy = 0.0;
+
+    std::array<double, shortTermHops> hopEnergies {};
+    int ringPosition = 0;
+    int hopsSinceIntegrationStart = 0;
+
+    std::array<double, numBins> binCounts {}, binEnergies {};
+    double gatedCount = 0.0, gatedEnergy = 0.0;
+
+    float shortTermLufs = noLoudness;
+    float integratedLufs = noLoudness;
+
+    TruePeakEstimator truePeak;
+    float truePeakHeld = 0.0f; // linear
+    int truePeakLagToSkip = 0;
+};

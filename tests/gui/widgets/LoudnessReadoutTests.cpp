@@ -1,0 +1,148 @@
+#include "ModeTable.h"
+#include "WidgetTestSupport.h"
+#include "gui/widgets/LoudnessReadout.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Column = LoudnessReadout::Column;
+using Tone = LoudnessReadout::Tone;
+constexpr float nothing = -std::numeric_limits<float>::infinity();
+
+LoudnessReadout::Reading readingOf (float shortTerm, float integrated, float truePeak, float target = -14.0f,
+                                    float ceiling = -1.0f)
+{
+    LoudnessReadout::Reading r;
+    r.shortTermLufs = shortTerm;
+    r.integratedLufs = integrated;
+    r.truePeakDb = truePeak;
+    r.targetLufs = target;
+    r.ceilingDb = ceiling;
+    r.modeName = "Streaming";
+    return r;
+}
+
+struct Shown
+{
+    const char* what;
+    Column column;
+    LoudnessReadout::Reading reading;
+    const char* value;
+    Tone tone;
+};
+
+const Shown shownCases[] = {
+    { "nothing measured yet", Column::integrated, readingOf (nothing, nothing, nothing), "--.-", Tone::none },
+    { "a NaN reads as nothing", Column::truePeak, readingOf (-20, -20, std::nanf ("")), "--.-", Tone::none },
+    { "short-term", Column::shortTerm, readingOf (-14.04f, nothing, nothing), "-14.0", Tone::normal },
+    { "on target, low", Column::integrated, readingOf (-20, -15.0f, -3), "-15.0", Tone::onTarget },
+    { "on target, high", Column::integrated, readingOf (-20, -13.0f, -3), "-13.0", Tone::onTarget },
+    { "off target", Column::integrated, readingOf (-20, -15.1f, -3), "-15.1", Tone::normal },
+    { "under the ceiling", Column::truePeak, readingOf (-9, -9, -1.0f), "-1.0", Tone::normal },
+    { "over the ceiling", Column::truePeak, readingOf (-9, -9, -0.9f), "-0.9", Tone::overCeiling },
+    { "at full scale", Column::truePeak, readingOf (-9, -9, 0.0f), "0.0", Tone::overCeiling },
+    { "over full scale", Column::truePeak, readingOf (-9, -9, 0.3f), "+0.3", Tone::overFullScale },
+    { "a hair under zero", Column::truePeak, readingOf (-9, -9, -0.04f), "0.0", Tone::overCeiling },
+    { "the quietest shown", Column::shortTerm, readingOf (-99.9f, nothing, nothing), "-99.9", Tone::normal },
+    { "below what is shown", Column::shortTerm, readingOf (-100.0f, nothing, nothing), "--.-", Tone::none },
+};
+
+TEST (LoudnessReadout, ShowsEachValueWithItsTone)
+{
+    for (const auto& c : shownCases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (LoudnessReadout::textsFor (c.column, c.reading).value, c.value);
+        EXPECT_EQ (LoudnessReadout::toneFor (c.column, c.reading), c.tone);
+    }
+}
+
+TEST (LoudnessReadout, NamesTheModeItsTargetAndItsCeiling)
+{
+    const auto r = readingOf (-20, -20, -20, -9.5f, -0.3f);
+    EXPECT_EQ (LoudnessReadout::textsFor (Column::shortTerm, r).reference, "STREAMING");
+    EXPECT_EQ (LoudnessReadout::textsFor (Column::integrated, r).reference, "TARGET -9.5");
+    EXPECT_EQ (LoudnessReadout::textsFor (Column::truePeak, r).reference, "CEILING -0.3");
+    EXPECT_EQ (LoudnessReadout::textsFor (Column::integrated, r).unit, "LUFS");
+    EXPECT_EQ (LoudnessReadout::textsFor (Column::truePeak, r).unit, "dBTP");
+}
+
+TEST (LoudnessReadout, SpeaksTheReadingAsItIsShown)
+{
+    EXPECT_EQ (LoudnessReadout::spokenText (readingOf (-14.04f, -13.96f, 0.26f, -14.0f, -1.0f)),
+               "Short-term -14.0 LUFS; integrated -14.0 LUFS, target -14.0 LUFS; true peak +0.3 dBTP, ceiling "
+               "-1.0 dBTP");
+    EXPECT_EQ (LoudnessReadout::spokenText (readingOf (-23.0f, nothing, -100.0f, -9.0f, -0.3f)),
+               "Short-term -23.0 LUFS; integrated nothing measured, target -9.0 LUFS; true peak nothing measured, "
+               "ceiling -0.3 dBTP");
+}
+
+// Font metrics against the boxes at the size the editor gives the read-out: the widest text each box
+// can be asked to show, for every mode, fits without squeezing.
+TEST (LoudnessReadout, TheWidestTextsFitTheirBoxes)
+{
+    const auto layout = LoudnessReadout::layoutFor ({ 0, 0, 260, 78 });
+    for (const auto& mode : kModes)
+    {
+        auto r = readingOf (-99.9f, -99.9f, -99.9f, mode.targetLufs, mode.ceilingDb);
+        r.modeName = mode.label;
+        for (int c = 0; c < LoudnessReadout::numColumns; ++c)
+        {
+            const auto texts = LoudnessReadout::textsFor ((Column) c, r);
+            const auto& cell = layout[(size_t) c];
+            SCOPED_TRACE (juce::String (mode.label) + " " + texts.caption);
+
+            const std::tuple<juce::String, juce::Font, juce::Rectangle<int>> boxes[] = {
+                { texts.caption, LoudnessReadout::captionFont(), cell.caption },
+                { texts.value, LoudnessReadout::valueFont(), cell.value },
+                { texts.unit, LoudnessReadout::legendFont(), cell.unit },
+                { texts.reference, LoudnessReadout::legendFont(), cell.reference },
+            };
+            for (const auto& [text, font, box] : boxes)
+            {
+                EXPECT_LE (font.getStringWidthFloat (text), (float) box.getWidth()) << text;
+                EXPECT_LE (font.getHeight(), (float) box.getHeight()) << text;
+                EXPECT_TRUE (cell.area.contains (box)) << text;
+            }
+        }
+    }
+}
+
+TEST (LoudnessReadout, AClickResetsTheIntegratedLoudnessOrTheTruePeak)
+{
+    LoudnessReadout readout;
+    readout.setBounds (0, 0, 260, 78);
+    int integratedResets = 0, truePeakResets = 0;
+    readout.onResetIntegrated = [&] { ++integratedResets; };
+    readout.onResetTruePeak = [&] { ++truePeakResets; };
+
+    const auto layout = LoudnessReadout::layoutFor (readout.getLocalBounds());
+    const auto centreOf = [&layout] (Column c) { return layout[(size_t) c].area.getCentre().toFloat(); };
+
+    struct Press
+    {
+        const char* what;
+        Column from, to;
+        int integrated, truePeak;
+    };
+    const Press presses[] = {
+        { "integrated", Column::integrated, Column::integrated, 1, 0 },
+        { "true peak", Column::truePeak, Column::truePeak, 0, 1 },
+        { "short-term resets nothing", Column::shortTerm, Column::shortTerm, 0, 0 },
+        { "dragged to another column", Column::integrated, Column::truePeak, 0, 0 },
+    };
+    for (const auto& p : presses)
+    {
+        SCOPED_TRACE (p.what);
+        integratedResets = truePeakResets = 0;
+        WidgetTest::click (readout, centreOf (p.from), centreOf (p.to));
+        EXPECT_EQ (integratedResets, p.integrated);
+        EXPECT_EQ (truePeakResets, p.truePeak);
+    }
+
+    readout.mouseMove (WidgetTest::mouseAt (readout, centreOf (Column::truePeak)));
+    EXPECT_TRUE (readout.getTooltip().contains ("Click to reset")) << readout.getTooltip();
+    EXPECT_TRUE (readout.getTooltip().contains ("-1.0 dBTP")) << readout.getTooltip();
+}
+} // namespace
