@@ -1,5 +1,6 @@
 #include "ModeTable.h"
 #include "OutputProbe.h"
+#include "support/TruePeakReference.h"
 
 #include <gtest/gtest.h>
 
@@ -91,20 +92,34 @@ TEST_P (ModeOutput, MonoBassHighPassesOnlyTheSideSignal)
     }
 }
 
-// Pushed 12 dB into the limiter, a tone's peaks settle at the row's ceiling less the limiter's
-// 0.5 dB safety margin, and never above it.
+// Pushed 12 dB into the limiter, a tone's peaks settle at the row's ceiling: with True Peak off,
+// its sample peaks sit at the ceiling less the limiter's 0.5 dB safety margin and never above it;
+// with True Peak on, its true peak (libebur128) sits under the ceiling read as dBTP, within 0.3 dB.
 TEST_P (ModeOutput, LimitedPeaksSitAtTheRowsCeiling)
 {
     const auto& m = mode();
-    harness::setParameter (processor, "input", 12.0f);
-    processor.prepareToPlay (fs, probe::blockSize);
-    auto loud = signals::sine (2, (int) fs, fs, 997.0, 0.9f);
-    harness::processInBlocks (processor, loud, { probe::blockSize });
+    for (const bool truePeak : { false, true })
+    {
+        harness::setParameter (processor, "truepeak", truePeak ? 1.0f : 0.0f);
+        harness::setParameter (processor, "input", 12.0f);
+        processor.prepareToPlay (fs, probe::blockSize);
+        auto loud = signals::sine (2, (int) fs, fs, 997.0, 0.9f);
+        harness::processInBlocks (processor, loud, { probe::blockSize });
 
-    const double ceiling = probe::gainFactor (m.ceilingDb - 0.5);
-    juce::AudioBuffer<float> settled (loud.getArrayOfWritePointers(), 2, (int) fs / 2, (int) fs / 2);
-    EXPECT_LE (signals::peak (settled), ceiling * (1.0 + 1.0e-6)) << m.label;
-    EXPECT_GE (signals::peak (settled), ceiling * probe::gainFactor (-0.1)) << m.label;
+        juce::AudioBuffer<float> settled (loud.getArrayOfWritePointers(), 2, (int) fs / 2, (int) fs / 2);
+        if (truePeak)
+        {
+            const double truePeakDb = reference::truePeakDb (settled, fs);
+            EXPECT_LE (truePeakDb, m.ceilingDb) << m.label;
+            EXPECT_GE (truePeakDb, m.ceilingDb - 0.3) << m.label;
+        }
+        else
+        {
+            const double ceiling = probe::gainFactor (m.ceilingDb - 0.5);
+            EXPECT_LE (signals::peak (settled), ceiling * (1.0 + 1.0e-6)) << m.label;
+            EXPECT_GE (signals::peak (settled), ceiling * probe::gainFactor (-0.1)) << m.label;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryMode, ModeOutput, ::testing::Range (0, (int) kModes.size()),
