@@ -270,6 +270,10 @@ void OrvaneProcessor::followMeterRequests() noexcept
 
 void OrvaneProcessor::meterOutput (juce::dsp::AudioBlock<const float> block) noexcept
 {
+    // Turned off, the meter measures nothing; the empty block prepareToPlay hands in still
+    // publishes its fresh, empty readings.
+    if (! outputMeteringEnabled.load() && block.getNumSamples() > 0)
+        return;
     loudnessMeter.process (block);
     outputShortTermLufs.store (loudnessMeter.getShortTermLufs());
     outputIntegratedLufs.store (loudnessMeter.getIntegratedLufs());

@@ -87,6 +87,11 @@ public:
     void resetIntegratedLoudness() noexcept;
     void resetTruePeakHold() noexcept;
 
+    // The output meter feeds the editor's read-out. The offline renderer measures what it writes
+    // itself and turns the meter off; the plug-ins never do. The sound is the same either way.
+    // Any thread; from the next block, the readings then stay where they were.
+    void setOutputMeteringEnabled (bool enabled) noexcept { outputMeteringEnabled.store (enabled); }
+
 private:
     void processSlice (juce::dsp::AudioBlock<float> block) noexcept;
     AutoSettings loadAutoSettings() const noexcept;
@@ -119,6 +124,7 @@ private:
     OutputLoudnessMeter loudnessMeter;
     std::atomic<bool> integratedResetRequested { false }, truePeakResetRequested { false };
     bool hostWasPlaying = false;
+    std::atomic<bool> outputMeteringEnabled { true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvaneProcessor)
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 constexpr double fs = 48000.0;
@@ -88,6 +90,29 @@ TEST (OutputLoudness, AgreesWithLibebur128OnTheProcessedOutput)
     EXPECT_NEAR (processor.outputIntegratedLufs.load(), expected.integratedLufs, 0.2);
     EXPECT_NEAR (processor.outputShortTermLufs.load(), expected.shortTermLufs, 0.2);
     EXPECT_NEAR (processor.outputTruePeakDb.load(), expected.truePeakDb, 0.2);
+}
+
+// The offline renderer turns the meter off: the output is the same to the bit, and the readings
+// stay empty.
+TEST (OutputLoudness, TurnedOffMeasuresNothingAndLeavesTheSoundAlone)
+{
+    auto signal = signals::pinkNoise ((int) fs * 4, 0.6f, 21);
+    auto metered = signal, unmetered = signal;
+
+    OrvaneProcessor on, off;
+    off.setOutputMeteringEnabled (false);
+    for (auto* processor : { &on, &off })
+        processor->prepareToPlay (fs, 512);
+    harness::processInBlocks (on, metered, { 512 });
+    harness::processInBlocks (off, unmetered, { 512 });
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (0, std::memcmp (metered.getReadPointer (ch), unmetered.getReadPointer (ch),
+                                   sizeof (float) * (size_t) signal.getNumSamples()));
+    EXPECT_GT (on.outputIntegratedLufs.load(), -30.0f);
+    EXPECT_EQ (off.outputIntegratedLufs.load(), OutputLoudnessMeter::noLoudness);
+    EXPECT_EQ (off.outputShortTermLufs.load(), OutputLoudnessMeter::noLoudness);
+    EXPECT_EQ (off.outputTruePeakDb.load(), OutputLoudnessMeter::noLoudness);
 }
 
 // Integrated loudness and the true-peak hold count since playback started: a stopped transport's

@@ -101,6 +101,7 @@ RenderOutcome renderFile (const RenderJob& job, const RenderSettings& settings, 
         return failed (outcome, fileError (job.output, "has no audio file extension this tool writes"));
 
     OrvaneProcessor processor;
+    processor.setOutputMeteringEnabled (false); // what is written is measured below, by the tool's meters
     if (const auto r = settings.setup.applyTo (processor); r.failed())
         return failed (outcome, r.getErrorMessage());
     const auto plan = planPasses (processor, settings);
