@@ -1,8 +1,10 @@
 # JUCE 7.0.5 has a constructor template (AudioPluginInstance) whose body recent clang rejects
 # when it parses it, although nothing instantiates it; parsing template bodies on use only, as
-# the Windows compilers JUCE targets do, lets clang 20 and later build the framework unchanged.
+# the Windows compilers JUCE targets do, lets clang 20 and later build the framework unchanged
+# (clang 22 says the option is deprecated in C++20 on every unit; it still works, and is needed).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 19)
-    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>)
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing>
+        $<$<COMPILE_LANGUAGE:CXX>:-Wno-delayed-template-parsing-in-cxx20>)
 endif()
 
 # Whole-build sanitizers: every object, JUCE included, is instrumented, so the thread sanitizer sees
@@ -22,7 +24,12 @@ if(ORVANE_SANITIZE)
     add_link_options(-fsanitize=${ORVANE_SANITIZE})
 endif()
 
-# Fuzzing builds put coverage counters into every object so libFuzzer is guided through all of it.
-if(ORVANE_BUILD_FUZZERS)
-    add_compile_options(-fsanitize=fuzzer-no-link)
-endif()
+# Fuzzing builds put coverage counters into the shared-code library, which is all of source/ and the
+# framework, so libFuzzer is guided through both (orvane_fuzz_coverage). The tests and tools around
+# it, which no fuzzer runs, go without: the counters on every comparison cost a fifth of the
+# checked suite's time.
+function(orvane_fuzz_coverage target)
+    if(ORVANE_BUILD_FUZZERS)
+        target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+endfunction()

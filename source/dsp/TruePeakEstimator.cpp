@@ -1,6 +1,8 @@
 #include "TruePeakEstimator.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace
 {
@@ -96,10 +98,25 @@ std::vector<double> designHalfway (Design design)
     return taps;
 }
 
+// A design takes a few milliseconds, many more in the checking builds, and every estimator needs
+// one at each prepare (a processor has several, a test prepares thousands): each one is designed
+// once per process and kept.
+std::vector<double> designedHalfway (Design design)
+{
+    static std::mutex lock;
+    static std::map<std::pair<int, double>, std::vector<double>> designs;
+    const std::scoped_lock hold (lock);
+    const auto key = std::make_pair (design.pairs, design.bandEnd);
+    auto found = designs.find (key);
+    if (found == designs.end())
+        found = designs.emplace (key, designHalfway (design)).first;
+    return found->second;
+}
+
 template <typename Tap, size_t Size>
 void fill (std::array<Tap, Size>& taps, Design design)
 {
-    const auto designed = designHalfway (design);
+    const auto designed = designedHalfway (design);
     taps.fill (Tap {});
     for (size_t k = 0; k < designed.size(); ++k)
         taps[k] = Tap {} + (float) designed[k];

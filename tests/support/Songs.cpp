@@ -1,7 +1,10 @@
 #include "Songs.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <algorithm>
 #include <array>
+#include <complex>
 #include <vector>
 
 namespace songs
@@ -18,10 +21,13 @@ double sectionLevel (double t, double seconds, double intro, double verse, doubl
 }
 
 // What a recording's converters leave of a mix: nothing above 0.44 of the sample rate (a 255-tap
-// Blackman-windowed sinc, its cut-off at 0.43 fs, its stopband more than 70 dB down).
+// Blackman-windowed sinc, its cut-off at 0.43 fs, its stopband more than 70 dB down). The
+// convolution runs block by block through the FFT (overlap-save): minutes of song are made in a
+// fraction of the time a direct form takes, which matters most in the sanitizer builds.
 juce::AudioBuffer<float> bandLimited (juce::AudioBuffer<float> mix)
 {
-    constexpr int taps = 255, centre = taps / 2;
+    constexpr int taps = 255, centre = taps / 2, fftOrder = 12, fftSize = 1 << fftOrder;
+    constexpr int hop = fftSize - taps + 1;
     constexpr double cutoff = 0.43;
     std::array<double, taps> kernel {};
     double sum = 0.0;
@@ -34,18 +40,40 @@ juce::AudioBuffer<float> bandLimited (juce::AudioBuffer<float> mix)
         sum += kernel[(size_t) k];
     }
 
+    juce::dsp::FFT fft (fftOrder);
+    std::vector<float> response (2 * fftSize, 0.0f), block (2 * fftSize);
+    for (int k = 0; k < taps; ++k)
+        response[(size_t) k] = (float) (kernel[(size_t) k] / sum);
+    fft.performRealOnlyForwardTransform (response.data());
+
+    // Output sample i is the full convolution's sample i + centre; block b of overlap-save yields
+    // the full convolution's samples b * hop to (b + 1) * hop - 1 from the input's samples
+    // b * hop - (taps - 1) onwards.
     const auto length = mix.getNumSamples();
     std::vector<float> source ((size_t) length);
     for (int ch = 0; ch < mix.getNumChannels(); ++ch)
     {
         std::copy_n (mix.getReadPointer (ch), length, source.begin());
         auto* out = mix.getWritePointer (ch);
-        for (int i = 0; i < length; ++i)
+        for (int first = centre / hop * hop; first < length + centre; first += hop)
         {
-            double acc = 0.0;
-            for (int k = std::max (0, i + centre - length + 1); k < std::min (taps, i + centre + 1); ++k)
-                acc += kernel[(size_t) k] * source[(size_t) (i + centre - k)];
-            out[i] = (float) (acc / sum);
+            std::fill (block.begin(), block.end(), 0.0f);
+            for (int j = 0; j < fftSize; ++j)
+                if (const auto n = first - (taps - 1) + j; n >= 0 && n < length)
+                    block[(size_t) j] = source[(size_t) n];
+            fft.performRealOnlyForwardTransform (block.data());
+            for (int bin = 0; bin < fftSize; ++bin)
+            {
+                const std::complex<float> a (block[(size_t) (2 * bin)], block[(size_t) (2 * bin + 1)]);
+                const std::complex<float> b (response[(size_t) (2 * bin)], response[(size_t) (2 * bin + 1)]);
+                const auto product = a * b;
+                block[(size_t) (2 * bin)] = product.real();
+                block[(size_t) (2 * bin + 1)] = product.imag();
+            }
+            fft.performRealOnlyInverseTransform (block.data());
+            for (int j = taps - 1; j < fftSize; ++j)
+                if (const auto i = first + j - (taps - 1) - centre; i >= 0 && i < length)
+                    out[i] = block[(size_t) j];
         }
     }
     return mix;
