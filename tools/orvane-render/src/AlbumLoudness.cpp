@@ -14,24 +14,10 @@ double albumIntegratedLufs (const std::vector<const LoudnessStats*>& tracks)
 
 double albumLoudnessRangeLu (const std::vector<const LoudnessStats*>& tracks)
 {
-    std::vector<double> energies;
+    std::vector<float> shortTerms;
     for (const auto* track : tracks)
-        for (const auto lufs : track->shortTermLufs)
-            if (lufs > -70.0f) // NaN and -inf never pass
-                energies.push_back (std::pow (10.0, lufs / 10.0));
-    if (energies.empty())
-        return 0.0;
-    double mean = 0.0;
-    for (const auto e : energies)
-        mean += e / (double) energies.size();
-    const auto gate = mean * std::pow (10.0, -20.0 / 10.0);
-    std::vector<double> passed;
-    for (const auto e : energies)
-        if (e >= gate)
-            passed.push_back (e);
-    std::sort (passed.begin(), passed.end());
-    auto percentile = [&passed] (double p) { return passed[(size_t) ((double) (passed.size() - 1) * p + 0.5)]; };
-    return 10.0 * std::log10 (percentile (0.95) / percentile (0.10));
+        shortTerms.insert (shortTerms.end(), track->shortTermLufs.begin(), track->shortTermLufs.end());
+    return loudnessRangeLu (shortTerms);
 }
 
 double albumLandingLufs (const std::vector<const LoudnessStats*>& tracks, AlbumAnchor anchor)

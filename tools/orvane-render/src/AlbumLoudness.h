@@ -13,7 +13,7 @@ namespace render
 // absolute gate.
 double albumIntegratedLufs (const std::vector<const LoudnessStats*>& tracks);
 
-// An album's loudness range by EBU Tech 3342, as libebur128 computes a programme's: the short-term
+// An album's loudness range by EBU Tech 3342, as a programme's is computed (loudnessRangeLu): the short-term
 // loudness of all its tracks together, gated at -70 LUFS and 20 LU under their mean, from the 10th
 // to the 95th percentile. The tracks' stats must hold their short-term loudness. 0 when nothing
 // passes the gates.

@@ -54,7 +54,7 @@ bool ListeningEstimate::add (const juce::AudioBuffer<float>& buffer, int startFr
     followAnalysis();
     while (numFrames > 0)
     {
-        // Up to the next 100 ms boundary, where libebur128 closes a gating block.
+        // Up to the next 100 ms boundary, where the meter closes a hop.
         const auto toBoundary = framesPerHop - (int) (framesAdded % framesPerHop);
         const auto n = juce::jmin (numFrames, toBoundary);
         meter.add (buffer, startFrame, n);

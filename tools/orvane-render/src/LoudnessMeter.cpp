@@ -1,41 +1,29 @@
 #include "LoudnessMeter.h"
 
-#include <ebur128.h>
+#include <algorithm>
 
 namespace render
 {
-struct LoudnessMeter::State
-{
-    explicit State (ebur128_state* s)
-        : meter (s)
-    {
-    }
-    ~State() { ebur128_destroy (&meter); }
-    ebur128_state* meter;
-};
-
 namespace
 {
 double toDb (double linear)
 {
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -HUGE_VAL;
 }
+
+// BS.1770's loudness of a mean square, the channels' weighted sum.
+double lufsOf (double meanSquare)
+{
+    return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -HUGE_VAL;
+}
 } // namespace
 
 LoudnessMeter::LoudnessMeter (int numChannels, double sampleRate, Measures whatToMeasure, bool keepGatingBlocks)
-    : channels (numChannels)
-    , measures (whatToMeasure)
+    : measures (whatToMeasure)
     , keepBlocks (keepGatingBlocks)
-    , framesPerHop ((int) std::lround (sampleRate / 10.0))
 {
-    const bool everything = measures == Measures::everything;
-    auto* meter = ebur128_init ((unsigned) numChannels, (unsigned long) std::lround (sampleRate),
-                                everything ? EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_S : EBUR128_MODE_I);
-    if (meter == nullptr)
-        throw std::bad_alloc();
-    state = std::make_unique<State> (meter);
-    if (numChannels == 1)
-        ebur128_set_channel (meter, 0, EBUR128_DUAL_MONO);
+    jassert (numChannels == 1 || numChannels == 2);
+    hops.prepare (sampleRate);
     if (measures != Measures::integratedLoudness)
     {
         peaks.emplace();
@@ -47,54 +35,52 @@ LoudnessMeter::~LoudnessMeter() = default;
 
 void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startFrame, int numFrames)
 {
-    if (! keepBlocks)
+    const auto block =
+        juce::dsp::AudioBlock<const float> (buffer).getSubBlock ((size_t) startFrame, (size_t) numFrames);
+    if (peaks)
+        peaks->process (block);
+    for (size_t done = 0; done < block.getNumSamples();)
     {
-        addFrames (buffer, startFrame, numFrames);
-        return;
-    }
-    while (numFrames > 0)
-    {
-        // Up to the next 100 ms boundary, where libebur128 closes a gating block.
-        const auto n = juce::jmin (numFrames, framesPerHop - (int) (framesAdded % framesPerHop));
-        addFrames (buffer, startFrame, n);
-        framesAdded += n;
-        startFrame += n;
-        numFrames -= n;
-        if (framesAdded % framesPerHop != 0)
-            continue;
-        const auto hops = framesAdded / framesPerHop;
-        if (hops >= 4)
-            blocks.push_back ({ (float) recentLufs (400), 0.0f });
-        if (measures == Measures::everything && hops >= 30 && hops % 10 == 0)
-            shortTerms.push_back ((float) recentLufs (3000));
+        const auto n = juce::jmin ((size_t) hops.samplesLeftInHop(), block.getNumSamples() - done);
+        if (hops.measure (block.getSubBlock (done, n)))
+            closeHop (hops.getHopEnergy());
+        done += n;
     }
 }
 
-void LoudnessMeter::addFrames (const juce::AudioBuffer<float>& buffer, int startFrame, int numFrames)
+void LoudnessMeter::closeHop (double energy)
 {
-    interleaved.resize ((size_t) (numFrames * channels));
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        const auto* source = buffer.getReadPointer (ch, startFrame);
-        for (int i = 0; i < numFrames; ++i)
-            interleaved[(size_t) (i * channels + ch)] = source[i];
-    }
-    ebur128_add_frames_float (state->meter, interleaved.data(), (size_t) numFrames);
-    if (peaks)
-        peaks->process (
-            juce::dsp::AudioBlock<const float> (buffer).getSubBlock ((size_t) startFrame, (size_t) numFrames));
+    recentHops[(size_t) (hopsDone % shortTermHops)] = energy;
+    ++hopsDone;
+    // A 400 ms gating block every 100 ms; the short-term loudness every second from 3 s on.
+    if (hopsDone >= blockHops)
+        blocks.push_back ({ (float) recentLoudness (blockHops), 0.0f });
+    if (measures == Measures::everything && hopsDone >= shortTermHops && hopsDone % 10 == 0)
+        shortTerms.push_back ((float) recentLoudness (shortTermHops));
+}
+
+double LoudnessMeter::recentLoudness (int numHops) const noexcept
+{
+    numHops = (int) juce::jmin ((juce::int64) numHops, hopsDone);
+    if (numHops <= 0)
+        return -HUGE_VAL;
+    double energy = 0.0;
+    for (int k = 1; k <= numHops; ++k)
+        energy += recentHops[(size_t) ((hopsDone - k) % shortTermHops)];
+    return lufsOf (energy / ((double) numHops * hops.getHopLength()));
 }
 
 LoudnessStats LoudnessMeter::measure() const
 {
     LoudnessStats stats;
-    stats.gatingBlocks = blocks;
-    stats.shortTermLufs = shortTerms;
-    double value = 0.0;
-    if (ebur128_loudness_global (state->meter, &value) == EBUR128_SUCCESS)
-        stats.integratedLufs = value;
-    if (measures == Measures::everything && ebur128_loudness_range (state->meter, &value) == EBUR128_SUCCESS)
-        stats.loudnessRangeLu = value;
+    if (keepBlocks)
+    {
+        stats.gatingBlocks = blocks;
+        stats.shortTermLufs = shortTerms;
+    }
+    stats.integratedLufs = GatedLoudness::integratedLufs (blocks);
+    if (measures == Measures::everything)
+        stats.loudnessRangeLu = loudnessRangeLu (shortTerms);
     if (peaks)
     {
         // The estimates for the last frames come once the file is known to end.
@@ -108,9 +94,27 @@ LoudnessStats LoudnessMeter::measure() const
 
 double LoudnessMeter::recentLufs (unsigned long milliseconds) const
 {
-    double value = -HUGE_VAL;
-    if (ebur128_loudness_window (state->meter, milliseconds, &value) != EBUR128_SUCCESS)
-        return -HUGE_VAL;
-    return value;
+    return recentLoudness ((int) juce::jmin (milliseconds / 100ul, (unsigned long) shortTermHops));
+}
+
+double loudnessRangeLu (std::span<const float> shortTermLufs)
+{
+    std::vector<double> energies;
+    for (const auto lufs : shortTermLufs)
+        if (lufs > -70.0f) // NaN and -inf never pass
+            energies.push_back (std::pow (10.0, lufs / 10.0));
+    if (energies.empty())
+        return 0.0;
+    double mean = 0.0;
+    for (const auto e : energies)
+        mean += e / (double) energies.size();
+    const auto gate = mean * std::pow (10.0, -20.0 / 10.0);
+    std::vector<double> passed;
+    for (const auto e : energies)
+        if (e >= gate)
+            passed.push_back (e);
+    std::sort (passed.begin(), passed.end());
+    auto percentile = [&passed] (double p) { return passed[(size_t) ((double) (passed.size() - 1) * p + 0.5)]; };
+    return 10.0 * std::log10 (percentile (0.95) / percentile (0.10));
 }
 } // namespace render
