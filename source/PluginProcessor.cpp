@@ -205,7 +205,12 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
 
     // The chain.
     InputGuard::sanitise (block);
-    compare.captureInput (block);
+    // COMPARE matches the input to the output meter's short-term reading. With the meter turned off
+    // (the offline renderer, where nobody can press COMPARE) there is nothing to match it to, and
+    // the input is neither kept nor measured.
+    const bool comparable = outputMeteringEnabled.load();
+    if (comparable)
+        compare.captureInput (block);
     publishPeak (inputPeak, applyRampedGain (block, controls.inputGain));
 
     auto dry = juce::dsp::AudioBlock<float> (dryBuffer)
@@ -278,6 +283,8 @@ void OrvaneProcessor::processSlice (juce::dsp::AudioBlock<float> block) noexcept
         learnLoudness.measureOutput (block);
     meterOutput (block);
 
+    if (! comparable)
+        return;
     compare.process (block, loudnessMeter.getShortTermLufs(), compareEngaged.load());
     compareHeard.store (compare.isInputHeard());
     compareGainDb.store (compare.getGainDb());

@@ -104,8 +104,9 @@ public:
     void resetIntegratedLoudness() noexcept;
     void resetTruePeakHold() noexcept;
 
-    // The output meter feeds the editor's read-out. The offline renderer measures what it writes
-    // itself and turns the meter off; the plug-ins never do. The sound is the same either way.
+    // The output meter feeds the editor's read-out and COMPARE's match. The offline renderer
+    // measures what it writes itself and turns the meter off, and COMPARE with it (its input is then
+    // neither kept nor measured); the plug-ins never do. The sound is the same either way.
     // Any thread; from the next block, the readings then stay where they were.
     void setOutputMeteringEnabled (bool enabled) noexcept { outputMeteringEnabled.store (enabled); }
 
