@@ -27,6 +27,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "sound")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${ORVANE_UPDATE_ORIGIN}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# orvane-render opens libavcodec's libraries for its codec check instead of linking them, where
+# dpkg-shlibdeps would see them.
+get_property(orvane_libav_packages GLOBAL PROPERTY ORVANE_LIBAV_PACKAGES)
+list(JOIN orvane_libav_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # xz makes a third of gzip's size (4.1 MB against 11.5 MB) for a longer build; on every core.
 set(CPACK_DEBIAN_COMPRESSION_TYPE "xz")
 set(CPACK_THREADS 0)

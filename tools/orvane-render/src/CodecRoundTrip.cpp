@@ -1,20 +1,25 @@
 #include "CodecRoundTrip.h"
 
-extern "C"
-{
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "LibAv.h"
 
 #include <mutex>
+#include <stdexcept>
 
 namespace render
 {
 namespace
 {
+// The libraries, opened on first use; throws std::runtime_error when they cannot be (check()
+// says so first).
+const LibAv& lib()
+{
+    juce::String error;
+    const auto* libav = LibAv::open (error);
+    if (libav == nullptr)
+        throw std::runtime_error (error.toStdString());
+    return *libav;
+}
+
 const char* encoderName (Codec codec)
 {
     switch (codec)
@@ -46,7 +51,7 @@ const char* decoderName (Codec codec)
 juce::String avError (int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror (code, text, sizeof (text));
+    lib().av_strerror (code, text, sizeof (text));
     return text;
 }
 
@@ -54,7 +59,7 @@ juce::String avError (int code)
 void quietLibraries()
 {
     static std::once_flag once;
-    std::call_once (once, [] { av_log_set_level (AV_LOG_QUIET); });
+    std::call_once (once, [] { lib().av_log_set_level (AV_LOG_QUIET); });
 }
 
 bool takesRate (const AVCodec& codec, int rate)
@@ -79,15 +84,15 @@ AVSampleFormat floatFormatOf (const AVCodec& codec)
 
 struct ContextDeleter
 {
-    void operator() (AVCodecContext* c) const { avcodec_free_context (&c); }
+    void operator() (AVCodecContext* c) const { lib().avcodec_free_context (&c); }
 };
 struct FrameDeleter
 {
-    void operator() (AVFrame* f) const { av_frame_free (&f); }
+    void operator() (AVFrame* f) const { lib().av_frame_free (&f); }
 };
 struct PacketDeleter
 {
-    void operator() (AVPacket* p) const { av_packet_free (&p); }
+    void operator() (AVPacket* p) const { lib().av_packet_free (&p); }
 };
 
 using ContextPtr = std::unique_ptr<AVCodecContext, ContextDeleter>;
@@ -96,7 +101,7 @@ using ContextPtr = std::unique_ptr<AVCodecContext, ContextDeleter>;
 ContextPtr openEncoder (const CodecSetting& setting, int channels, int rate, juce::String& error)
 {
     quietLibraries();
-    const auto* codec = avcodec_find_encoder_by_name (encoderName (setting.codec));
+    const auto* codec = lib().avcodec_find_encoder_by_name (encoderName (setting.codec));
     if (codec == nullptr)
     {
         error = "this libavcodec has no " + juce::String (encoderName (setting.codec)) + " encoder";
@@ -109,14 +114,14 @@ ContextPtr openEncoder (const CodecSetting& setting, int channels, int rate, juc
                 " Hz";
         return {};
     }
-    ContextPtr context (avcodec_alloc_context3 (codec));
+    ContextPtr context (lib().avcodec_alloc_context3 (codec));
     context->sample_rate = rate;
     context->sample_fmt = format;
     context->bit_rate = (int64_t) setting.kbps * 1000;
     context->time_base = { 1, rate };
     context->thread_count = 1;
-    av_channel_layout_default (&context->ch_layout, channels);
-    if (const auto r = avcodec_open2 (context.get(), codec, nullptr); r < 0)
+    lib().av_channel_layout_default (&context->ch_layout, channels);
+    if (const auto r = lib().avcodec_open2 (context.get(), codec, nullptr); r < 0)
     {
         error = juce::String (encoderName (setting.codec)) + " refuses " + setting.name() + " for " +
                 juce::String (channels) + " channels at " + juce::String (rate) + " Hz (" + avError (r) + ")";
@@ -128,13 +133,13 @@ ContextPtr openEncoder (const CodecSetting& setting, int channels, int rate, juc
 
 struct CodecRoundTrip::Codecs
 {
-    ~Codecs() { swr_free (&resampler); }
+    ~Codecs() { lib().swr_free (&resampler); }
 
     SwrContext* resampler = nullptr; // to the codec's rate, as ffmpeg's command line converts
     juce::AudioBuffer<float> resampled;
     ContextPtr encoder, decoder;
-    std::unique_ptr<AVFrame, FrameDeleter> input { av_frame_alloc() }, output { av_frame_alloc() };
-    std::unique_ptr<AVPacket, PacketDeleter> packet { av_packet_alloc() };
+    std::unique_ptr<AVFrame, FrameDeleter> input { lib().av_frame_alloc() }, output { lib().av_frame_alloc() };
+    std::unique_ptr<AVPacket, PacketDeleter> packet { lib().av_packet_alloc() };
 };
 
 double CodecRoundTrip::codecRate (Codec codec, double masterRate) noexcept
@@ -148,6 +153,8 @@ juce::Result CodecRoundTrip::check (const CodecSetting& setting, int numChannels
 {
     const auto rate = codecRate (setting.codec, masterRate);
     juce::String error;
+    if (LibAv::open (error) == nullptr)
+        return juce::Result::fail (error);
     if (openEncoder (setting, numChannels, (int) std::lround (rate), error) == nullptr)
         return juce::Result::fail (error);
     return juce::Result::ok();
@@ -165,22 +172,23 @@ CodecRoundTrip::CodecRoundTrip (const CodecSetting& setting, int numChannels, do
     if (av->encoder == nullptr)
         throw std::runtime_error (error.toStdString());
 
-    const auto* decoderCodec = avcodec_find_decoder_by_name (decoderName (setting.codec));
+    const auto* decoderCodec = lib().avcodec_find_decoder_by_name (decoderName (setting.codec));
     if (decoderCodec == nullptr)
         throw std::runtime_error ("this libavcodec has no " + std::string (decoderName (setting.codec)) + " decoder");
-    av->decoder.reset (avcodec_alloc_context3 (decoderCodec));
+    av->decoder.reset (lib().avcodec_alloc_context3 (decoderCodec));
     auto& dec = *av->decoder;
     dec.sample_rate = av->encoder->sample_rate;
     dec.thread_count = 1;
-    av_channel_layout_copy (&dec.ch_layout, &av->encoder->ch_layout);
+    lib().av_channel_layout_copy (&dec.ch_layout, &av->encoder->ch_layout);
     if (av->encoder->extradata_size > 0)
     {
         // The stream's description (AAC's AudioSpecificConfig, Opus's header), as a container carries it.
-        dec.extradata = (uint8_t*) av_mallocz ((size_t) av->encoder->extradata_size + AV_INPUT_BUFFER_PADDING_SIZE);
+        dec.extradata =
+            (uint8_t*) lib().av_mallocz ((size_t) av->encoder->extradata_size + AV_INPUT_BUFFER_PADDING_SIZE);
         std::memcpy (dec.extradata, av->encoder->extradata, (size_t) av->encoder->extradata_size);
         dec.extradata_size = av->encoder->extradata_size;
     }
-    if (const auto r = avcodec_open2 (&dec, decoderCodec, nullptr); r < 0)
+    if (const auto r = lib().avcodec_open2 (&dec, decoderCodec, nullptr); r < 0)
         throw std::runtime_error ("the " + std::string (decoderName (setting.codec)) +
                                   " decoder does not open: " + avError (r).toStdString());
 
@@ -188,8 +196,8 @@ CodecRoundTrip::CodecRoundTrip (const CodecSetting& setting, int numChannels, do
     frame.nb_samples = av->encoder->frame_size;
     frame.format = av->encoder->sample_fmt;
     frame.sample_rate = av->encoder->sample_rate;
-    av_channel_layout_copy (&frame.ch_layout, &av->encoder->ch_layout);
-    if (av_frame_get_buffer (&frame, 0) < 0)
+    lib().av_channel_layout_copy (&frame.ch_layout, &av->encoder->ch_layout);
+    if (lib().av_frame_get_buffer (&frame, 0) < 0)
         throw std::bad_alloc();
 
     staged.setSize (channels, av->encoder->frame_size);
@@ -201,10 +209,10 @@ CodecRoundTrip::CodecRoundTrip (const CodecSetting& setting, int numChannels, do
         // libswresample with its defaults: the converter ffmpeg's command line puts in front of an
         // encoder that does not take the file's rate, so the peaks are the ones its users see.
         AVChannelLayout layout {};
-        av_channel_layout_default (&layout, channels);
-        if (swr_alloc_set_opts2 (&av->resampler, &layout, AV_SAMPLE_FMT_FLTP, (int) std::lround (rateOfCodec), &layout,
-                                 AV_SAMPLE_FMT_FLTP, (int) std::lround (masterRate), 0, nullptr) < 0 ||
-            swr_init (av->resampler) < 0)
+        lib().av_channel_layout_default (&layout, channels);
+        if (lib().swr_alloc_set_opts2 (&av->resampler, &layout, AV_SAMPLE_FMT_FLTP, (int) std::lround (rateOfCodec),
+                                       &layout, AV_SAMPLE_FMT_FLTP, (int) std::lround (masterRate), 0, nullptr) < 0 ||
+            lib().swr_init (av->resampler) < 0)
             throw std::runtime_error ("libswresample does not convert to the codec's rate");
     }
 }
@@ -212,7 +220,7 @@ CodecRoundTrip::CodecRoundTrip (const CodecSetting& setting, int numChannels, do
 int CodecRoundTrip::resample (const juce::AudioBuffer<float>* buffer, int start, int numFrames)
 {
     auto& out = av->resampled;
-    const auto room = swr_get_out_samples (av->resampler, numFrames);
+    const auto room = lib().swr_get_out_samples (av->resampler, numFrames);
     if (room > out.getNumSamples())
         out.setSize (channels, room);
     if (room <= 0)
@@ -224,8 +232,8 @@ int CodecRoundTrip::resample (const juce::AudioBuffer<float>* buffer, int start,
         in[ch] = buffer != nullptr ? reinterpret_cast<const uint8_t*> (buffer->getReadPointer (ch, start)) : nullptr;
         outPointers[ch] = reinterpret_cast<uint8_t*> (out.getWritePointer (ch));
     }
-    const auto produced =
-        swr_convert (av->resampler, outPointers, out.getNumSamples(), buffer != nullptr ? in : nullptr, numFrames);
+    const auto produced = lib().swr_convert (av->resampler, outPointers, out.getNumSamples(),
+                                             buffer != nullptr ? in : nullptr, numFrames);
     if (produced < 0)
     {
         failure = juce::Result::fail (codecSetting.name() + ": converting to " + juce::String (rateOfCodec) +
@@ -275,7 +283,7 @@ juce::Result CodecRoundTrip::encodeStaged (bool last)
 {
     auto& encoder = *av->encoder;
     auto& frame = *av->input;
-    if (av_frame_make_writable (&frame) < 0)
+    if (lib().av_frame_make_writable (&frame) < 0)
         return juce::Result::fail (codecSetting.name() + ": out of memory");
 
     // A short last frame where the encoder takes one, as ffmpeg's command line sends it; silence
@@ -300,7 +308,7 @@ juce::Result CodecRoundTrip::encodeStaged (bool last)
 
     framesSent += frameSize;
     stagedFrames = 0;
-    if (const auto r = avcodec_send_frame (&encoder, &frame); r < 0)
+    if (const auto r = lib().avcodec_send_frame (&encoder, &frame); r < 0)
         return juce::Result::fail (codecSetting.name() + ": encoding failed (" + avError (r) + ")");
     return receivePackets();
 }
@@ -310,15 +318,15 @@ juce::Result CodecRoundTrip::receivePackets()
     auto* packet = av->packet.get();
     for (;;)
     {
-        const auto r = avcodec_receive_packet (av->encoder.get(), packet);
+        const auto r = lib().avcodec_receive_packet (av->encoder.get(), packet);
         if (r == AVERROR (EAGAIN) || r == AVERROR_EOF)
             return juce::Result::ok();
         if (r < 0)
             return juce::Result::fail (codecSetting.name() + ": encoding failed (" + avError (r) + ")");
         // Some encoders tell the decoder to drop their priming; it is taken off below, for all alike.
-        av_packet_free_side_data (packet);
-        const auto sent = avcodec_send_packet (av->decoder.get(), packet);
-        av_packet_unref (packet);
+        lib().av_packet_free_side_data (packet);
+        const auto sent = lib().avcodec_send_packet (av->decoder.get(), packet);
+        lib().av_packet_unref (packet);
         if (sent < 0)
             return juce::Result::fail (codecSetting.name() + ": decoding failed (" + avError (sent) + ")");
         if (const auto decodedResult = receiveDecoded(); decodedResult.failed())
@@ -331,7 +339,7 @@ juce::Result CodecRoundTrip::receiveDecoded()
     auto* frame = av->output.get();
     for (;;)
     {
-        const auto r = avcodec_receive_frame (av->decoder.get(), frame);
+        const auto r = lib().avcodec_receive_frame (av->decoder.get(), frame);
         if (r == AVERROR (EAGAIN) || r == AVERROR_EOF)
             return juce::Result::ok();
         if (r < 0)
@@ -347,7 +355,7 @@ juce::Result CodecRoundTrip::receiveDecoded()
                                    : format == AV_SAMPLE_FMT_FLT
                                        ? reinterpret_cast<const float*> (frame->data[0])[i * channels + ch]
                                        : 0.0f);
-        av_frame_unref (frame);
+        lib().av_frame_unref (frame);
         if (format != AV_SAMPLE_FMT_FLTP && format != AV_SAMPLE_FMT_FLT)
             return juce::Result::fail (codecSetting.name() + ": the decoder gives samples this tool does not read");
 
@@ -379,11 +387,11 @@ juce::Result CodecRoundTrip::finish()
     if (failure.failed())
         return failure;
 
-    if (const auto r = avcodec_send_frame (av->encoder.get(), nullptr); r < 0)
+    if (const auto r = lib().avcodec_send_frame (av->encoder.get(), nullptr); r < 0)
         return juce::Result::fail (codecSetting.name() + ": encoding failed (" + avError (r) + ")");
     if (const auto r = receivePackets(); r.failed())
         return r;
-    if (const auto r = avcodec_send_packet (av->decoder.get(), nullptr); r < 0)
+    if (const auto r = lib().avcodec_send_packet (av->decoder.get(), nullptr); r < 0)
         return juce::Result::fail (codecSetting.name() + ": decoding failed (" + avError (r) + ")");
     const auto decodedResult = receiveDecoded();
     truePeaks.finish(); // the estimates its lag still holds
