@@ -319,7 +319,8 @@ TEST_P (LatencyAtEveryRate, ReportedLatencyMatchesTheMeasuredDelay)
     for (int i = -halfWidth; i <= halfWidth; ++i)
         for (int ch = 0; ch < 2; ++ch)
             buffer.setSample (ch, centre + i,
-                              0.01f * 0.5f * (1.0f + std::cos (juce::MathConstants<float>::pi * i / halfWidth)));
+                              0.01f * 0.5f *
+                                  (1.0f + std::cos (juce::MathConstants<float>::pi * (float) i / (float) halfWidth)));
     harness::processInBlocks (processor, buffer, { 512 });
     const int peak = signals::indexOfPeak (buffer, 0);
     EXPECT_GE (peak - centre, processor.getLatencySamples());
