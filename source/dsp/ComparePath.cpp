@@ -1,15 +1,11 @@
 #include "ComparePath.h"
 
-#include "KWeighting.h"
-
 void ComparePath::prepare (const juce::dsp::ProcessSpec& processSpec, int latencySamples)
 {
     sampleRate = processSpec.sampleRate;
     delay.prepare (processSpec, latencySamples);
     input.setSize (2, (int) processSpec.maximumBlockSize, false, false, false);
-    shelf.setCoefficients (KWeighting::shelf (sampleRate));
-    highPass.setCoefficients (KWeighting::highPass (sampleRate));
-    hopLength = juce::jmax (1, (int) std::lround (sampleRate / 10.0));
+    hops.prepare (sampleRate);
     fadeStep = (float) (1.0 / juce::jmax (1.0, crossfadeSeconds * sampleRate));
     reset();
 }
@@ -19,10 +15,7 @@ void ComparePath::reset() noexcept
     delay.reset();
     input.clear();
     inputChannels = inputSamples = 0;
-    shelf.reset();
-    highPass.reset();
-    hopFill = 0;
-    hopEnergy = 0.0;
+    hops.reset();
     hopEnergies.fill (0.0);
     ringPosition = 0;
     inputShortTermLufs = -std::numeric_limits<float>::infinity();
@@ -49,32 +42,20 @@ void ComparePath::measure (juce::dsp::AudioBlock<const float> block) noexcept
 {
     if (block.getNumChannels() == 0)
         return;
-    const float* left = block.getChannelPointer (0);
-    const float* right = block.getChannelPointer (block.getNumChannels() > 1 ? 1 : 0);
-    const auto numSamples = (int) block.getNumSamples();
-    for (int start = 0; start < numSamples;)
+    for (size_t start = 0; start < block.getNumSamples();)
     {
-        const int length = juce::jmin (numSamples - start, hopLength - hopFill);
-        StereoPair energy {};
-        for (int i = start; i < start + length; ++i)
-        {
-            const auto weighted = highPass.processFrame (shelf.processFrame (StereoPair { left[i], right[i] }));
-            energy += weighted * weighted;
-        }
-        hopEnergy += energy[0] + energy[1];
-        hopFill += length;
+        const auto length = juce::jmin (block.getNumSamples() - start, (size_t) hops.samplesLeftInHop());
+        const bool hopEnded = hops.measure (block.getSubBlock (start, length));
         start += length;
-        if (hopFill < hopLength)
+        if (! hopEnded)
             continue;
 
-        hopEnergies[(size_t) ringPosition] = hopEnergy;
+        hopEnergies[(size_t) ringPosition] = hops.getHopEnergy();
         ringPosition = (ringPosition + 1) % (int) hopEnergies.size();
-        hopEnergy = 0.0;
-        hopFill = 0;
         double window = 0.0;
         for (const auto e : hopEnergies)
             window += e;
-        const double meanSquare = window / ((double) hopEnergies.size() * hopLength);
+        const double meanSquare = window / ((double) hopEnergies.size() * hops.getHopLength());
         inputShortTermLufs = meanSquare > 0.0 ? (float) (-0.691 + 10.0 * std::log10 (meanSquare))
                                               : -std::numeric_limits<float>::infinity();
     }

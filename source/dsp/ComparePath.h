@@ -1,7 +1,7 @@
 #pragma once
 
+#include "KWeightedHops.h"
 #include "LatencyDelay.h"
-#include "StereoBiquad.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -46,9 +46,7 @@ private:
     juce::AudioBuffer<float> input;
     int inputChannels = 0, inputSamples = 0;
 
-    StereoBiquad shelf, highPass;
-    int hopLength = 4800, hopFill = 0;
-    double hopEnergy = 0.0;
+    KWeightedHops hops;
     std::array<double, 30> hopEnergies {};
     int ringPosition = 0;
     float inputShortTermLufs = -std::numeric_limits<float>::infinity();

@@ -1,7 +1,5 @@
 #include "OutputLoudnessMeter.h"
 
-#include "KWeighting.h"
-
 namespace
 {
 constexpr double absoluteGateLufs = -70.0;
@@ -14,19 +12,15 @@ float toMeterReading (double meanSquare) noexcept
 
 void OutputLoudnessMeter::prepare (const juce::dsp::ProcessSpec& processSpec)
 {
-    shelf.setCoefficients (KWeighting::shelf (processSpec.sampleRate));
-    highPass.setCoefficients (KWeighting::highPass (processSpec.sampleRate));
-    hopLength = juce::jmax (1, (int) std::lround (processSpec.sampleRate / 10.0));
+    hops.prepare (processSpec.sampleRate);
+    hopLength = hops.getHopLength();
     truePeak.prepare (processSpec.sampleRate, (int) processSpec.numChannels);
     reset();
 }
 
 void OutputLoudnessMeter::reset() noexcept
 {
-    shelf.reset();
-    highPass.reset();
-    hopFill = 0;
-    hopEnergy = 0.0;
+    hops.reset();
     hopEnergies.fill (0.0);
     ringPosition = 0;
     shortTermLufs = noLoudness;
@@ -48,25 +42,12 @@ void OutputLoudnessMeter::process (juce::dsp::AudioBlock<const float> block) noe
 
     truePeak.process (block);
 
-    const float* left = block.getChannelPointer (0);
-    const float* right = block.getChannelPointer (numChannels > 1 ? 1 : 0);
-    const auto numSamples = (int) block.getNumSamples();
-
-    for (int start = 0; start < numSamples;)
+    for (size_t start = 0; start < block.getNumSamples();)
     {
-        const int length = juce::jmin (numSamples - start, hopLength - hopFill);
-        StereoPair energy {};
-        for (int i = start; i < start + length; ++i)
-        {
-            const auto weighted = highPass.processFrame (shelf.processFrame (StereoPair { left[i], right[i] }));
-            energy += weighted * weighted;
-        }
-        hopEnergy += energy[0] + energy[1];
-        hopFill += length;
+        const auto length = juce::jmin (block.getNumSamples() - start, (size_t) hops.samplesLeftInHop());
+        if (hops.measure (block.getSubBlock (start, length)))
+            endHop (hops.getHopEnergy());
         start += length;
-
-        if (hopFill == hopLength)
-            endHop();
     }
 }
 
@@ -80,12 +61,10 @@ float OutputLoudnessMeter::getTruePeakDb() const noexcept
     return truePeak.getTruePeak() > 0.0f ? 20.0f * std::log10 (truePeak.getTruePeak()) : noLoudness;
 }
 
-void OutputLoudnessMeter::endHop() noexcept
+void OutputLoudnessMeter::endHop (double hopEnergy) noexcept
 {
     hopEnergies[(size_t) ringPosition] = hopEnergy;
     ringPosition = (ringPosition + 1) % shortTermHops;
-    hopEnergy = 0.0;
-    hopFill = 0;
 
     double window = 0.0;
     for (const auto e : hopEnergies)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "GatingHistogram.h"
-#include "StereoBiquad.h"
+#include "KWeightedHops.h"
 #include "TruePeakMeter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -48,12 +48,10 @@ public:
     static constexpr int gatingBlockHops = 4; // 400 ms
 
 private:
-    void endHop() noexcept;
+    void endHop (double hopEnergy) noexcept;
 
-    StereoBiquad shelf, highPass;
+    KWeightedHops hops;
     int hopLength = 4800;
-    int hopFill = 0;
-    double hopEnergy = 0.0;
 
     std::array<double, shortTermHops> hopEnergies {};
     int ringPosition = 0;
