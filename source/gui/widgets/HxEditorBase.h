@@ -60,6 +60,7 @@ public:
     int getDesignHeight() const noexcept { return designHeight; }
     RackPanel& getPanel() noexcept { return panel; }
     RefreshPacer& getPacer() noexcept { return pacer; }
+    HoverTooltips& getTooltips() noexcept { return tooltips; }
 
 protected:
     HxLookAndFeel lookAndFeel;
