@@ -12,7 +12,8 @@
 # a header of its own.
 #
 # JUCE's own module units (juce_core.cpp ...) define configuration macros before they include
-# their headers, so they are compiled as they are, without a precompiled header.
+# their headers, so they are compiled as they are, without a precompiled header; so are the
+# patched copies of them (cmake/FrameworkPatches.cmake).
 
 set(ORVANE_FRAMEWORK_HEADERS
     "$<$<COMPILE_LANGUAGE:CXX>:<juce_audio_processors/juce_audio_processors.h>>"
@@ -24,6 +25,7 @@ set(ORVANE_TEST_FRAMEWORK_HEADERS
 file(GLOB orvane_juce_module_units
     "${JUCE_MODULES_DIR}/*/*.cpp"
     "${JUCE_MODULES_DIR}/*/*.c")
+list(APPEND orvane_juce_module_units ${ORVANE_PATCHED_FRAMEWORK_UNITS})
 
 function(orvane_precompile_framework_headers target)
     cmake_parse_arguments(PARSE_ARGV 1 pch "TESTS;ALONE" "" "")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs everything Orvane needs on a fresh Debian 12 machine: the toolchain, Debian's JUCE,
-# the system codecs JUCE links against, the test and benchmark libraries (libsoxr and sox give the
-# eight-times true-peak reference), the sanitizer and fuzzing runtimes, Xvfb for windowed tests
+# Installs everything Orvane needs on a fresh Debian 12 machine: the toolchain, Debian's JUCE (and
+# GNU patch, which applies our fixes to it: cmake/FrameworkPatches.cmake), the system codecs JUCE
+# links against, the test and benchmark libraries (libsoxr and sox give the eight-times true-peak
+# reference), the sanitizer and fuzzing runtimes, Xvfb for windowed tests
 # (with xwd and netpbm for their screenshots), the packaging tools and their checkers
 # (dpkg-shlibdeps, rsvg-convert for the icon, lv2_validate with sordi, desktop-file-validate,
 # groff), Ardour 7 for the host tests, ffmpeg and GNU time for the side-by-side speed script in
@@ -14,7 +15,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 packages=(
-    build-essential cmake ninja-build ccache pkg-config git
+    build-essential cmake ninja-build ccache pkg-config git patch
     juce-modules-source juce-modules-source-data lv2-dev
     libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
     libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev

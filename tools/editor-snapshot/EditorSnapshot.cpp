@@ -152,9 +152,10 @@ void remasterWithAutoListen (OrvaneProcessor& p)
 void showDriveTooltip (OrvaneEditor& editor)
 {
     auto& knob = *editor.getToneKnobs()[1];
-    for (auto* child : editor.getChildren())
-        if (auto* tips = dynamic_cast<juce::TooltipWindow*> (child))
-            tips->displayTip (knob.getScreenBounds().getCentre().translated (6, 10), knob.getSlider().getTooltip());
+    auto& tooltips = editor.getTooltips();
+    tooltips.mouseActiveAt (juce::Time::getMillisecondCounterHiRes()); // the mouse over the editor
+    if (auto* tips = tooltips.getWindow())
+        tips->displayTip (knob.getScreenBounds().getCentre().translated (6, 10), knob.getSlider().getTooltip());
 }
 
 // Sets each tone knob the way host automation does, and lets the pointers ease (a few frames, well

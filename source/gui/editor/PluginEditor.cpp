@@ -336,10 +336,12 @@ float OrvaneEditor::plainValue (const char* id) const
     return raw != nullptr ? raw->load() : 0.0f;
 }
 
-void OrvaneEditor::tick()
+bool OrvaneEditor::tick()
 {
+    const auto inputPeak = processor.inputPeak.load();
     const auto outputPeak = processor.outputPeak.load();
-    inputMeter.setDb (StatusLine::meterReadingDb (processor.inputPeak.load()));
+    const auto glueReductionDb = processor.glueReductionDb.load();
+    inputMeter.setDb (StatusLine::meterReadingDb (inputPeak));
     outputMeter.setDb (StatusLine::meterReadingDb (outputPeak));
 
     // The tube flickers while signal flows. A host that stops calling the processor leaves its last
@@ -348,7 +350,7 @@ void OrvaneEditor::tick()
     lastOutputPeak = outputPeak;
     const auto live = StatusLine::carriesSignal (outputPeak) && ticksSinceOutputMoved < ticksOfStalePeak;
     tube.setGlow (StatusLine::tubeGlow (driveNormalised(), outputPeak), live);
-    glueLeds.setLevel (processor.glueReductionDb.load());
+    glueLeds.setLevel (glueReductionDb);
 
     StatusLine::Analysis analysis;
     analysis.listenState = processor.listenState.load();
@@ -389,6 +391,14 @@ void OrvaneEditor::tick()
         statusLabel.setText (text, juce::dontSendNotification);
 
     refreshLoudness();
+
+    // Signal flowing moves the meters (and with them the loudness and the analysis); the tube's
+    // flicker settles half a second after the output stops. Everything else follows a control the
+    // user or the host moves, and shows at the next tick, however slow.
+    const auto metersMoved = inputPeak != lastInputPeak || glueReductionDb != lastGlueReductionDb;
+    lastInputPeak = inputPeak;
+    lastGlueReductionDb = glueReductionDb;
+    return metersMoved || ticksSinceOutputMoved < ticksOfStalePeak;
 }
 
 // The read-out measures against the target in effect (the user's or the mode's) and the mode's

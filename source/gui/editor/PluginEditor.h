@@ -12,8 +12,9 @@
 // the tube stage, the Orv AI section (with LEARN, COMPARE and AMOUNT, its status read-out and the
 // output's loudness with the target loudness to type) and the update pill in the top band.
 // Every control is bound to its parameter through its own attachment; tick() mirrors what the
-// processor publishes (needles, tube glow, glue LEDs, the Orv AI section's state). A larger window
-// magnifies the faceplate as a whole, up to 1.5 times.
+// processor publishes (needles, tube glow, glue LEDs, the Orv AI section's state) and counts it as
+// changing while the meters move. A larger window magnifies the faceplate as a whole, up to 1.5
+// times.
 class OrvaneEditor : public HxEditorBase
 {
 public:
@@ -21,7 +22,7 @@ public:
     ~OrvaneEditor() override;
 
     void resized() override;
-    void tick() override;
+    bool tick() override;
 
     static Hx::Finish faceplateFinish();
     static hxupdate::Style pillStyle();
@@ -70,7 +71,7 @@ private:
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     juce::RangedAudioParameter* driveParameter; // read every tick for the tube glow
     static constexpr int ticksOfStalePeak = 15;
-    float lastOutputPeak = 0.0f;
+    float lastOutputPeak = 0.0f, lastInputPeak = 0.0f, lastGlueReductionDb = 0.0f;
     int ticksSinceOutputMoved = 0;
 
     VuMeter inputMeter, outputMeter;

@@ -10,7 +10,6 @@ HxEditorBase::HxEditorBase (juce::AudioProcessor& processorToEdit, const juce::S
     setWantsKeyboardFocus (true);
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
     addAndMakeVisible (panel);
-    startTimer (tickIntervalMs);
 }
 
 HxEditorBase::~HxEditorBase()
@@ -74,7 +73,7 @@ bool HxEditorBase::keyPressed (const juce::KeyPress& key)
 
 void HxEditorBase::timerCallback()
 {
-    tick();
+    pacer.ownerTimerFired();
 }
 
 void HxEditorBase::setDesignSize (int width, int height)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HoverTooltips.h"
 #include "RefreshPacer.h"
 #include "gui/theme/HxLookAndFeel.h"
 #include "gui/theme/RackPanel.h"
@@ -7,10 +8,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The base of a rack-style plug-in editor. It owns what no widget should own itself (the
-// look-and-feel, the faceplate every widget sits on, the tooltip window), calls tick() every 33 ms
-// for the editor's whole life (on screen, at the display's vertical blanks that come closest, so
-// the refresh wakes nothing the display does not wake anyway), and magnifies the faceplate as a unit: the subclass lays
-// its widgets out once in design pixels inside `panel`, and a larger window only scales the panel (up to 1.5).
+// look-and-feel, the faceplate every widget sits on, the tooltip window, there while the mouse is
+// used over the editor: HoverTooltips), calls tick() every 33 ms while what it shows changes (on
+// screen, at the display's vertical blanks that come closest, so the refresh wakes nothing the
+// display does not wake anyway) and four times a second once nothing does (RefreshPacer), and
+// magnifies the faceplate as a unit: the subclass lays its widgets out once in design pixels inside
+// `panel`, and a larger window only scales the panel (up to 1.5).
 //
 // A subclass builds its widgets, adds them to `panel`, and calls setDesignSize() as the last step of
 // its constructor. Its resized() calls HxEditorBase::resized() first, then places widgets in design
@@ -35,8 +38,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
-    // Periodic refresh, on the message thread; the base does nothing.
-    virtual void tick() {}
+    // Periodic refresh, on the message thread. Returns whether what it shows changed or is still
+    // changing (half a second of false lets the refresh rest); the base shows nothing.
+    virtual bool tick() { return false; }
 
     void timerCallback() override;
 
@@ -55,19 +59,27 @@ public:
     int getDesignWidth() const noexcept { return designWidth; }
     int getDesignHeight() const noexcept { return designHeight; }
     RackPanel& getPanel() noexcept { return panel; }
+    RefreshPacer& getPacer() noexcept { return pacer; }
+    HoverTooltips& getTooltips() noexcept { return tooltips; }
 
 protected:
     HxLookAndFeel lookAndFeel;
     RackPanel panel;
-    juce::TooltipWindow tooltips { this };
+    HoverTooltips tooltips { *this };
 
 private:
     int designWidth = 0, designHeight = 0; // 0: not set yet
     float scale = 1.0f;
     float minScale = 1.0f; // the window never gets smaller than the design size
 
-    // On screen, tick() rides on the display's refresh instead of a timer of its own.
-    RefreshPacer pacer { *this, *this, tickIntervalMs, [this] { tick(); } };
+    // Runs tick(): on screen on the display's refresh instead of a timer of its own, and slowly
+    // while nothing changes. Each run also lets the tooltip window go once the mouse is done.
+    RefreshPacer pacer { *this, *this, tickIntervalMs,
+                         [this]
+                         {
+                             tooltips.look();
+                             return tick();
+                         } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HxEditorBase)
 };

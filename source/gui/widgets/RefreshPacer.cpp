@@ -8,26 +8,39 @@ double nowMs()
 }
 } // namespace
 
-RefreshPacer::RefreshPacer (juce::Component& owner, juce::Timer& timerToPace, int interval,
-                            std::function<void()> refreshToRun)
-    : ownerTimer (timerToPace)
+RefreshPacer::RefreshPacer (juce::Component& ownerToPace, juce::Timer& timerToPace, int interval,
+                            std::function<bool()> refreshToRun)
+    : owner (ownerToPace)
+    , ownerTimer (timerToPace)
     , intervalMs (interval)
     , refresh (std::move (refreshToRun))
-    , vblank (&owner, [this] { vblankAt (nowMs()); })
 {
+    vblank.emplace (&owner, [this] { vblankAt (nowMs()); });
+    owner.addMouseListener (this, true);
+    ownerTimer.startTimer (intervalMs);
 }
 
 RefreshPacer::~RefreshPacer()
 {
+    owner.removeMouseListener (this);
     stopTimer();
+}
+
+void RefreshPacer::ownerTimerFired()
+{
+    if (pace != Pace::resting)
+        run();
 }
 
 void RefreshPacer::vblankAt (double now)
 {
+    if (pace == Pace::resting)
+        return; // a blank still on its way; the listener goes at the next look
+
     lastVBlankMs = now;
-    if (! paced)
+    if (pace != Pace::display)
     {
-        paced = true;
+        pace = Pace::display;
         ownerTimer.stopTimer();
         startTimer (watchdogIntervalMs);
         lastRefreshMs = now - (double) intervalMs; // refresh at once: the timer's next call is gone
@@ -38,16 +51,51 @@ void RefreshPacer::vblankAt (double now)
     if (now - lastRefreshMs >= (double) intervalMs - 5.0)
     {
         lastRefreshMs = now;
-        refresh();
+        run();
     }
 }
 
 void RefreshPacer::watchAt (double now)
 {
-    if (! paced || now - lastVBlankMs <= vblanksLostAfterMs)
+    if (pace == Pace::resting)
+    {
+        // Let go of the blanks here, outside their own callback, where run() decided to rest.
+        vblank.reset();
+        if (refresh())
+            wake();
+        return;
+    }
+
+    if (pace == Pace::display && now - lastVBlankMs > vblanksLostAfterMs)
+        handToOwnerTimer();
+}
+
+void RefreshPacer::wake()
+{
+    stillRefreshes = 0;
+    if (pace != Pace::resting)
         return;
 
-    paced = false;
+    if (! vblank.has_value())
+        vblank.emplace (&owner, [this] { vblankAt (nowMs()); });
+    handToOwnerTimer(); // until the first blank arrives
+}
+
+void RefreshPacer::run()
+{
+    if (refresh())
+        stillRefreshes = 0;
+    else if (++stillRefreshes >= stillRefreshesBeforeRest)
+    {
+        pace = Pace::resting;
+        ownerTimer.stopTimer();
+        startTimer (restingIntervalMs);
+    }
+}
+
+void RefreshPacer::handToOwnerTimer()
+{
+    pace = Pace::timer;
     stopTimer();
     ownerTimer.startTimer (intervalMs);
 }

@@ -7,7 +7,9 @@
 // An editor with nothing moving (no audio, no changes) repaints nothing: its timers may tick, but
 // no drawn value changes, so no repaint request leaves any of its components. Checked by counting
 // the repaint requests that reach the editor while every timer of the editor and its widgets is run
-// by hand, tick by tick; nothing here depends on the clock.
+// by hand, tick by tick; nothing here depends on the clock. Settled, the editor's refresh rests:
+// it lets go of the display's vertical blanks and only looks for a change now and then, until
+// signal flows again.
 namespace
 {
 // Stands in for the editor's cached image, only to count the repaint requests that reach it from
@@ -60,7 +62,8 @@ public:
         editor->setCachedComponentImage (counter); // the editor owns it
     }
 
-    // One 33 ms tick of the editor and one step of every widget timer that is running.
+    // One 33 ms tick of the editor and one step of every widget timer that is running; a resting
+    // refresh looks for a change instead (at every step, more often than it would).
     void runTimersOnce()
     {
         std::vector<juce::Timer*> timers;
@@ -68,8 +71,13 @@ public:
         for (auto* timer : timers)
             if (timer->isTimerRunning())
                 timer->timerCallback();
+        nowMs += HxEditorBase::tickIntervalMs;
+        if (isResting())
+            editor->getPacer().watchAt (nowMs);
         EditorTest::dispatchPending();
     }
+
+    bool isResting() { return editor->getPacer().getPace() == RefreshPacer::Pace::resting; }
 
     // Lets everything that moves come to rest (ten seconds of ticks), then counts the repaint
     // requests over another ten seconds.
@@ -100,6 +108,7 @@ public:
 
 protected:
     RepaintCounter* counter = nullptr;
+    double nowMs = 0.0;
 };
 
 TEST_F (EditorIdle, RepaintsWhileSomethingMovesOnly)
@@ -112,6 +121,31 @@ TEST_F (EditorIdle, RepaintsWhileSomethingMovesOnly)
 
     processor.outputPeak = 0.0f;
     EXPECT_EQ (repaintsOnceSettled(), 0);
+}
+
+TEST_F (EditorIdle, RestsOnceSettledAndWakesWhenSignalFlows)
+{
+    EXPECT_EQ (repaintsOnceSettled(), 0);
+    ASSERT_TRUE (isResting());
+    EXPECT_FALSE (editor->getPacer().isListeningToDisplay()) << "an idle window has nothing to wake for";
+    EXPECT_FALSE (editor->isTimerRunning());
+
+    play (0.1);
+    runTimersOnce(); // the next look
+    EXPECT_FALSE (isResting());
+    EXPECT_TRUE (editor->getPacer().isListeningToDisplay());
+    EXPECT_TRUE (editor->isTimerRunning());
+    EXPECT_GT (editor->getInputMeter().getTargetPosition(), VuMeter::positionForDb (-20.0f)) << "the needle rises";
+
+    // While the song plays the refresh keeps its full rate, and the meters move.
+    counter->count = 0;
+    for (int i = 0; i < 30; ++i)
+    {
+        play (0.033);
+        runTimersOnce();
+        ASSERT_FALSE (isResting()) << i;
+    }
+    EXPECT_GT (counter->count, 0);
 }
 
 struct IdleState
@@ -136,6 +170,8 @@ TEST_P (EditorIdleStates, RepaintsNothingOnceSettled)
 {
     GetParam().enter (*this);
     EXPECT_EQ (repaintsOnceSettled(), 0);
+    EXPECT_TRUE (isResting());
+    EXPECT_FALSE (editor->getPacer().isListeningToDisplay());
 }
 
 const IdleState idleStates[] = {

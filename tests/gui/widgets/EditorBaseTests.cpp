@@ -13,7 +13,11 @@ struct Editor : HxEditorBase
     {
     }
 
-    void tick() override { ++ticks; }
+    bool tick() override
+    {
+        ++ticks;
+        return false;
+    }
 
     int ticks = 0;
 };

@@ -5,7 +5,8 @@
 #include <vector>
 
 // The refresh rides on the display's vertical blanks while they arrive and goes back to its own
-// timer when they stop. Times are given to the pacer, so nothing here waits on the clock.
+// timer when they stop; once nothing changes it lets go of both and only looks now and then.
+// Times are given to the pacer, so nothing here waits on the clock.
 namespace
 {
 struct OwnerTimer : juce::Timer
@@ -16,7 +17,7 @@ struct OwnerTimer : juce::Timer
 class Paced : public ::testing::Test
 {
 protected:
-    Paced() { timer.startTimer (33); }
+    using Pace = RefreshPacer::Pace;
 
     // Vertical blanks at `hz` from `startMs` for `seconds`; returns the times refreshed at.
     std::vector<double> blanks (double hz, double startMs, double seconds)
@@ -30,16 +31,46 @@ protected:
         return refreshedAt;
     }
 
+    // The owner's timer firing `count` times, 33 ms apart.
+    void timerTicks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            now += 33.0;
+            pacer.ownerTimerFired();
+        }
+    }
+
+    // Rests the pacer: on the display's refresh, then half a second of nothing changing and the
+    // first look, which lets go of the blanks.
+    void rest()
+    {
+        changing = true;
+        blanks (60.0, 1'000.0, 0.2);
+        changing = false;
+        blanks (60.0, now + 1000.0 / 60.0, 1.0);
+        now += RefreshPacer::restingIntervalMs;
+        pacer.watchAt (now);
+    }
+
     juce::Component owner;
     OwnerTimer timer;
     double now = 0.0;
+    bool changing = true;
     std::vector<double> refreshedAt;
-    RefreshPacer pacer { owner, timer, 33, [this] { refreshedAt.push_back (now); } };
+    RefreshPacer pacer { owner, timer, 33,
+                         [this]
+                         {
+                             refreshedAt.push_back (now);
+                             return changing;
+                         } };
 };
 
 TEST_F (Paced, RidesOnTheDisplaysRefreshAtAboutThirtyTimesASecond)
 {
     EXPECT_FALSE (pacer.isPacedByDisplay()) << "no window, no blanks: the timer refreshes";
+    EXPECT_TRUE (timer.isTimerRunning());
+    EXPECT_EQ (timer.getTimerInterval(), 33);
 
     for (const auto hz : { 60.0, 100.0, 144.0 })
     {
@@ -83,5 +114,88 @@ TEST_F (Paced, HandsBackToTheTimerWhenBlanksStop)
     blanks (60.0, last + 5'000.0, 0.5);
     EXPECT_TRUE (pacer.isPacedByDisplay());
     EXPECT_FALSE (timer.isTimerRunning());
+}
+
+// A change in every half second keeps the full rate, whichever clock runs the refresh; half a
+// second of none rests the refresh, and only the first look lets go of the blanks (a blank's own
+// callback never removes its listener).
+TEST_F (Paced, RestsAfterHalfASecondOfNothingChanging)
+{
+    struct Case
+    {
+        const char* clock;
+        std::function<void (int)> refreshes;
+    };
+    const Case cases[] = {
+        { "display", [this] (int n) { blanks (30.0, now + 1000.0 / 30.0, (n - 0.5) / 30.0); } },
+        { "timer", [this] (int n) { timerTicks (n); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.clock);
+        changing = true;
+        pacer.wake();
+        c.refreshes (3);
+
+        for (int i = 0; i < 4; ++i)
+        {
+            changing = false;
+            c.refreshes (RefreshPacer::stillRefreshesBeforeRest - 1);
+            changing = true;
+            c.refreshes (1);
+        }
+        EXPECT_NE (pacer.getPace(), Pace::resting) << "a change in every half second";
+
+        changing = false;
+        c.refreshes (RefreshPacer::stillRefreshesBeforeRest);
+        EXPECT_EQ (pacer.getPace(), Pace::resting);
+        EXPECT_FALSE (timer.isTimerRunning());
+        EXPECT_TRUE (pacer.isListeningToDisplay()) << "still inside the refresh that decided";
+
+        refreshedAt.clear();
+        blanks (60.0, now + 20.0, 0.1);
+        EXPECT_TRUE (refreshedAt.empty()) << "blanks still on their way refresh nothing";
+
+        pacer.watchAt (now + RefreshPacer::restingIntervalMs);
+        EXPECT_FALSE (pacer.isListeningToDisplay());
+        EXPECT_EQ (refreshedAt.size(), 1u) << "each look refreshes once";
+    }
+}
+
+TEST_F (Paced, ALookThatFindsAChangeBringsBackTheFullRate)
+{
+    rest();
+    ASSERT_EQ (pacer.getPace(), Pace::resting);
+    ASSERT_FALSE (pacer.isListeningToDisplay());
+
+    for (int i = 0; i < 3; ++i)
+        pacer.watchAt (now += RefreshPacer::restingIntervalMs);
+    EXPECT_EQ (pacer.getPace(), Pace::resting) << "looks finding nothing";
+
+    changing = true;
+    pacer.watchAt (now += RefreshPacer::restingIntervalMs);
+    EXPECT_EQ (pacer.getPace(), Pace::timer);
+    EXPECT_TRUE (pacer.isListeningToDisplay());
+    EXPECT_TRUE (timer.isTimerRunning()) << "refreshing at once, blanks or none";
+    EXPECT_EQ (timer.getTimerInterval(), 33);
+
+    const auto at = blanks (60.0, now + 5.0, 0.5);
+    EXPECT_TRUE (pacer.isPacedByDisplay());
+    EXPECT_GE (at.size(), 14u);
+}
+
+TEST_F (Paced, WakingKeepsTheFullRateForAnotherHalfSecond)
+{
+    rest();
+    pacer.wake(); // the mouse pressed over the owner
+    EXPECT_EQ (pacer.getPace(), Pace::timer);
+    EXPECT_TRUE (pacer.isListeningToDisplay());
+
+    blanks (60.0, now + 5.0, 0.4);
+    pacer.wake();
+    blanks (60.0, now + 1000.0 / 60.0, 0.4);
+    EXPECT_TRUE (pacer.isPacedByDisplay()) << "a press while awake counts as a change";
+    blanks (60.0, now + 1000.0 / 60.0, 0.2);
+    EXPECT_EQ (pacer.getPace(), Pace::resting);
 }
 } // namespace
