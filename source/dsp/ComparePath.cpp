@@ -1,5 +1,7 @@
 #include "ComparePath.h"
 
+#include "GatingHistogram.h"
+
 void ComparePath::prepare (const juce::dsp::ProcessSpec& processSpec, int latencySamples)
 {
     sampleRate = processSpec.sampleRate;
@@ -56,8 +58,8 @@ void ComparePath::measure (juce::dsp::AudioBlock<const float> block) noexcept
         for (const auto e : hopEnergies)
             window += e;
         const double meanSquare = window / ((double) hopEnergies.size() * hops.getHopLength());
-        inputShortTermLufs = meanSquare > 0.0 ? (float) (-0.691 + 10.0 * std::log10 (meanSquare))
-                                              : -std::numeric_limits<float>::infinity();
+        inputShortTermLufs =
+            meanSquare > 0.0 ? (float) loudnessOfMeanSquare (meanSquare) : -std::numeric_limits<float>::infinity();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "LoudnessMeter.h"
 
+#include "dsp/GatingHistogram.h"
+
 #include <algorithm>
 
 namespace render
@@ -9,12 +11,6 @@ namespace
 double toDb (double linear)
 {
     return linear > 0.0 ? 20.0 * std::log10 (linear) : -HUGE_VAL;
-}
-
-// BS.1770's loudness of a mean square, the channels' weighted sum.
-double lufsOf (double meanSquare)
-{
-    return meanSquare > 0.0 ? -0.691 + 10.0 * std::log10 (meanSquare) : -HUGE_VAL;
 }
 } // namespace
 
@@ -67,7 +63,8 @@ double LoudnessMeter::recentLoudness (int numHops) const noexcept
     double energy = 0.0;
     for (int k = 1; k <= numHops; ++k)
         energy += recentHops[(size_t) ((hopsDone - k) % shortTermHops)];
-    return lufsOf (energy / ((double) numHops * hops.getHopLength()));
+    const auto meanSquare = energy / ((double) numHops * hops.getHopLength());
+    return meanSquare > 0.0 ? loudnessOfMeanSquare (meanSquare) : -HUGE_VAL;
 }
 
 LoudnessStats LoudnessMeter::measure() const
